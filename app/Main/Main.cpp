@@ -1,0 +1,369 @@
+#include "Main.h"
+
+#include "Errors.h"
+#include "ImageList.h"
+#include "MarketListReader.h"
+#include "PlayerGrid.h"
+#include "PlayerGridModel.h"
+#include "ui_Main.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+struct GridColumn
+{
+    int width;
+    const char16_t *header;
+};
+
+constexpr std::array<GridColumn, PlayerGridModel::ColumnCount> GridColumns = {{
+    {35, u"№"},
+    {35, u"П"},
+    {150, u"Имя"},
+    {30, u""},
+    {120, u"Страна"},
+    {140, u"Клуб"},
+    {35, u"Воз"},
+    {35, u"Тал"},
+    {35, u"Сил"},
+    {35, u"Зд"},
+    {190, u"СВ"},
+    {50, u"Цена"},
+    {40, u"ЗП"},
+    {40, u"Тур"},
+}};
+
+// The grid keeps these distances to the window's edges when the window is resized.
+constexpr int GridLeft = 17;
+constexpr int GridTop = 190;
+constexpr int GridRight = 17;
+constexpr int GridBottom = 7;
+
+constexpr QSize ToolButtonSize(55, 54);
+constexpr int PanelWidth = 210;
+constexpr int StatusBarHeight = 19;
+
+QString clockText()
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
+           locale.toString(now.time(), QLocale::LongFormat);
+}
+
+QString chooseMarketListFile(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                        QStringLiteral("Меркат (*.mkl)"));
+}
+
+} // namespace
+
+// Resources compiled into a static library are linked only when named.
+static void initResources()
+{
+    Q_INIT_RESOURCE(pictures);
+    Q_INIT_RESOURCE(flags);
+}
+
+TFormMercat::TFormMercat(QWidget *parent)
+    : QMainWindow(parent)
+    , askMarketListFile(chooseMarketListFile)
+    , ui(std::make_unique<Ui::TFormMercat>())
+    , m_gridModel(new PlayerGridModel(m_table, this))
+{
+    initResources();
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/program-48.png")));
+
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, background.color(QPalette::Button));
+    setPalette(background);
+
+    ui->StringGrid1->setGridModel(m_gridModel);
+    ui->centralwidget->installEventFilter(this);
+
+    setupToolBar();
+    setupMenus();
+    setupStatusBar();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TFormMercat::Timer1Timer);
+    Timer1->start();
+
+    FormCreate();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFormMercat::~TFormMercat() = default;
+
+PlayerGrid *TFormMercat::grid() const
+{
+    return ui->StringGrid1;
+}
+
+QString TFormMercat::panelText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void TFormMercat::setupToolBar()
+{
+    struct Button
+    {
+        const char *name;
+        const char16_t *hint;
+        void (TFormMercat::*handler)();
+    };
+    // Commands built later have their button already, with no handler yet.
+    const std::array<Button, 8> buttons = {{
+        {"ToolButtonClear", u"Очистить (F2)", &TFormMercat::ToolButtonClearClick},
+        {"ToolButtonOpen", u"Открыть (F3)", &TFormMercat::ToolButtonOpenClick},
+        {"ToolButtonSort", u"Сортировка  (F5)", nullptr},
+        {"ToolButtonSearch", u"Поиск (F7)", nullptr},
+        {"ToolButtonExcel", u"Экспорт в Excel (F8)", nullptr},
+        {"ToolButtonStat", u"Статистика (F9)", &TFormMercat::ToolButtonStatClick},
+        {"ToolButtonExit", u"Выход (F10)", &TFormMercat::ToolButtonExitClick},
+        {"ToolButtonAbout", u"О программе (F1)", nullptr},
+    }};
+
+    ImageList1 =
+        std::make_unique<ImageList>(QStringLiteral(":/pictures/toolbar-48.png"), QSize(48, 48));
+    // Buttons sit side by side inside a thin border, as a fixed tool strip does.
+    ToolBar1 = new QFrame(ui->centralwidget);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setGeometry(561, 33, 444, 56);
+    ToolBar1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName(QString::fromLatin1(buttons[i].name));
+        button->setToolTip(QString::fromUtf16(buttons[i].hint));
+        button->setIcon(ImageList1->picture(i));
+        button->setIconSize(QSize(48, 48));
+        button->setGeometry(2 + i * ToolButtonSize.width(), 1, ToolButtonSize.width(),
+                            ToolButtonSize.height());
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        if (buttons[i].handler)
+            bindCommand(button, buttons[i].handler);
+    }
+}
+
+void TFormMercat::setupMenus()
+{
+    // The menu bar stays hidden; its items live on as the window's actions, so their keys work.
+    ui->MainMenu1->hide();
+    const QList<QAction *> separators = ui->N1->actions();
+    for (QAction *action : separators) {
+        if (action->isSeparator())
+            action->setObjectName(QStringLiteral("N6"));
+    }
+    ui->N1->menuAction()->setVisible(false);
+    ui->N2->menuAction()->setVisible(false);
+    addActions({ui->NClear, ui->NOpen, ui->NSearch, ui->NExcel, ui->NSort, ui->N3, ui->NExit,
+                ui->NAbout, ui->NStat});
+
+    bindCommand(ui->NClear, &TFormMercat::NClearClick);
+    bindCommand(ui->NOpen, &TFormMercat::NOpenClick);
+    bindCommand(ui->N3, &TFormMercat::N3Click);
+    bindCommand(ui->NExit, &TFormMercat::NExitClick);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({ui->UnicodeDOS2, ui->N1251Windows2, ui->Windows1});
+    PlayerGrid *grid = ui->StringGrid1;
+    grid->addActions(PopupMenu1->actions());
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &pos) {
+        PopupMenu1->popup(grid->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TFormMercat::setupStatusBar()
+{
+    QStatusBar *bar = ui->StatusBar1;
+    bar->setSizeGripEnabled(false);
+    bar->setFixedHeight(StatusBarHeight);
+    // Panels keep their width and are cut off at the window's edge rather than widen it.
+    for (int i = 0; i < int(m_panels.size()); ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setGeometry(i * PanelWidth, 0, PanelWidth, StatusBarHeight);
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[i] = panel;
+    }
+}
+
+void TFormMercat::bindCommand(QAction *action, void (TFormMercat::*handler)())
+{
+    connect(action, &QAction::triggered, this,
+            [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+}
+
+void TFormMercat::bindCommand(QToolButton *button, void (TFormMercat::*handler)())
+{
+    connect(button, &QToolButton::clicked, this,
+            [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+}
+
+void TFormMercat::runCommand(const std::function<void()> &command)
+{
+    // No exception may leave a command: Qt's event loop cannot carry one.
+    try {
+        command();
+    } catch (const Error &error) {
+        QMessageBox::critical(this, windowTitle(), error.text());
+    } catch (const std::exception &error) {
+        QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TFormMercat::setPanel(int panel, const QString &text)
+{
+    m_panels[panel]->setText(text);
+}
+
+bool TFormMercat::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->centralwidget && event->type() == QEvent::Resize) {
+        const QSize size = static_cast<QResizeEvent *>(event)->size();
+        ui->StringGrid1->setGeometry(GridLeft, GridTop, size.width() - GridLeft - GridRight,
+                                     size.height() - GridTop - GridBottom);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMercat::FormCreate()
+{
+    QHeaderView *header = ui->StringGrid1->horizontalHeader();
+    for (int c = 0; c < int(GridColumns.size()); ++c)
+        header->resizeSection(c, GridColumns[c].width);
+    StringGridNames();
+    setPanel(4, clockText());
+}
+
+void TFormMercat::Timer1Timer()
+{
+    setPanel(4, clockText());
+}
+
+void TFormMercat::StringGridNames()
+{
+    for (int c = 0; c < int(GridColumns.size()); ++c)
+        m_gridModel->setHeaderText(c, QString::fromUtf16(GridColumns[c].header));
+}
+
+void TFormMercat::FindDataOut()
+{
+    ui->StringGrid1->refill(m_table.ViewIdx);
+    setPanel(3, QStringLiteral("Игроков: %1").arg(m_table.ViewIdx.size()));
+}
+
+std::array<QSpinBox *, 14> TFormMercat::searchSpinEdits() const
+{
+    return {ui->SpinEditAgeMin,    ui->SpinEditAgeMax,   ui->SpinEditTalentMin,
+            ui->SpinEditTalentMax, ui->SpinEditZPMin,    ui->SpinEditZPMax,
+            ui->SpinEditPowerMin,  ui->SpinEditPowerMax, ui->SpinEditHealthMin,
+            ui->SpinEditHealthMax, ui->SpinEditPriceMin, ui->SpinEditPriceMax,
+            ui->SpinEditTurMin,    ui->SpinEditTurMax};
+}
+
+void TFormMercat::ToolButtonClearClick()
+{
+    ui->ComboBoxPos->setCurrentIndex(0);
+    ui->ComboBoxClub->setCurrentIndex(0);
+    ui->ComboBoxExCountry->setCurrentIndex(0);
+    for (QSpinBox *spinEdit : searchSpinEdits())
+        spinEdit->setValue(spinEdit == ui->SpinEditTurMax ? 30 : 0);
+    m_table.showAllPlayers();
+    FindDataOut();
+    StringGridNames();
+}
+
+void TFormMercat::ToolButtonOpenClick()
+{
+    const QString path = askMarketListFile(this);
+    if (path.isEmpty())
+        return;
+    openMarketList(path);
+}
+
+void TFormMercat::openMarketList(const QString &path)
+{
+    setPanel(0, QStringLiteral("Чтение файла ..."));
+    ui->StatusBar1->repaint();
+
+    MarketListReader reader(path);
+    setPanel(2, reader.readHeader());
+    try {
+        reader.readPlayers(m_table);
+    } catch (const Error &) {
+        // The players read before the bad line stay, and the grid shows them.
+        showLoadedList(path);
+        throw;
+    }
+    showLoadedList(path);
+    setPanel(0, QString());
+    ui->StatusBar1->repaint();
+    m_table.SortUp = true;
+    StringGridNames();
+}
+
+void TFormMercat::showLoadedList(const QString &path)
+{
+    fillCountryAndClubBoxes();
+    m_table.showAllPlayers();
+    FindDataOut();
+    setPanel(1, QFileInfo(path).fileName());
+}
+
+void TFormMercat::fillCountryAndClubBoxes()
+{
+    const auto fill = [](QComboBox *box, const DistinctList &values) {
+        box->clear();
+        box->addItem(QString());
+        box->addItems(values.sortedValues());
+        box->setCurrentIndex(-1);
+    };
+    fill(ui->ComboBoxExCountry, m_table.CountryList);
+    fill(ui->ComboBoxClub, m_table.ClubList);
+}
+
+void TFormMercat::ToolButtonStatClick()
+{
+    // The statistics command has no action.
+}
+
+void TFormMercat::ToolButtonExitClick()
+{
+    QGuiApplication::clipboard()->clear();
+    m_table.SetNullArray();
+    QCoreApplication::quit();
+}

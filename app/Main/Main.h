@@ -1,0 +1,83 @@
+#pragma once
+
+#include "PlayerTable.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TFormMercat;
+}
+class ImageList;
+class PlayerGrid;
+class PlayerGridModel;
+class QLabel;
+class QMenu;
+class QSpinBox;
+class QTimer;
+class QFrame;
+class QToolButton;
+
+// The main window: the search frame, the toolbar, the player grid and the status bar, with
+// every command of the program bound to its button, menu item and key.
+class TFormMercat final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFormMercat(QWidget *parent = nullptr);
+    ~TFormMercat() override;
+
+    PlayerTable &table() { return m_table; }
+    PlayerGrid *grid() const;
+    QString panelText(int panel) const;
+
+    // Asks the user for a market list; tests answer it without a dialog.
+    std::function<QString(QWidget *parent)> askMarketListFile;
+
+    // Runs a command: an error it raises is shown in a message box and the window stays usable.
+    void runCommand(const std::function<void()> &command);
+
+    // The open command after its dialog: reads the file and shows its players.
+    void openMarketList(const QString &path);
+
+    void FindDataOut();
+    void StringGridNames();
+
+    void ToolButtonClearClick();
+    void NClearClick() { ToolButtonClearClick(); }
+    void ToolButtonOpenClick();
+    void NOpenClick() { ToolButtonOpenClick(); }
+    void ToolButtonStatClick();
+    void N3Click() { ToolButtonStatClick(); }
+    void ToolButtonExitClick();
+    void NExitClick() { ToolButtonExitClick(); }
+    void Timer1Timer();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void setupToolBar();
+    void setupStatusBar();
+    void setupMenus();
+    void bindCommand(QAction *action, void (TFormMercat::*handler)());
+    void bindCommand(QToolButton *button, void (TFormMercat::*handler)());
+    void setPanel(int panel, const QString &text);
+    void showLoadedList(const QString &path);
+    void fillCountryAndClubBoxes();
+    std::array<QSpinBox *, 14> searchSpinEdits() const;
+
+    std::unique_ptr<Ui::TFormMercat> ui;
+    PlayerTable m_table;
+    PlayerGridModel *m_gridModel;
+    std::unique_ptr<ImageList> ImageList1;
+    QFrame *ToolBar1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    std::array<QLabel *, 5> m_panels{};
+};

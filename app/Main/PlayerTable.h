@@ -1,0 +1,81 @@
+#pragma once
+
+#include "DistinctList.h"
+#include "TextColumn.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+
+// The players of one market list as parallel columns indexed by player index (0 for the
+// first record line), the view the grid shows, and the state the grid leaves for queries.
+class PlayerTable
+{
+public:
+    TextColumn NameArr;
+    TextColumn CountryArr;
+    TextColumn ClubArr;
+    TextColumn PosArr;
+    TextColumn AgeArr;
+    TextColumn TalentArr;
+    TextColumn ZPArr;
+    TextColumn PowerArr;
+    TextColumn HealthArr;
+    TextColumn PriceArr;
+    TextColumn SVArr;
+    TextColumn TurArr;
+    QList<int32_t> SVScore;
+
+    // Entry k is the player shown in grid row k + 1.
+    QList<int32_t> ViewIdx;
+    QList<int32_t> FoundIdx;
+    QList<int32_t> SortTmp;
+
+    DistinctList CountryList;
+    DistinctList ClubList;
+
+    int32_t MouseCol = 0;
+    int32_t MouseRow = 0;
+    bool HeaderHit = false;
+    bool SortUp = false;
+
+    qsizetype size() const { return SVScore.size(); }
+
+    // Empties the columns and the distinct lists; the view and the grid state stay.
+    void SetNullArray();
+    // Adds one player with empty texts and a score of 0.
+    void SetAddArray();
+    // Add the value to the distinct list unless it is there; true when it was added.
+    bool CheckCountry(QStringView SCountry) { return CountryList.add(SCountry); }
+    bool CheckClub(QStringView SClub) { return ClubList.add(SClub); }
+
+    // The view becomes every player in file order.
+    void showAllPlayers();
+
+    // Field i of a "/"-separated line, counting from 0; empty when the line does not reach it.
+    static QString ExtractData(QStringView s, uint8_t i);
+
+private:
+    std::array<TextColumn *, 12> textColumns();
+};
+
+// Cuts a line into its first fields at once; fields the line does not reach are empty.
+// Gives the same fields as ExtractData without walking the line once per field.
+template <std::size_t N> void cutFields(QStringView line, std::array<QStringView, N> &fields)
+{
+    std::size_t field = 0;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < line.size() && field < N; ++i) {
+        if (line[i] == u'/') {
+            fields[field++] = line.sliced(begin, i - begin);
+            begin = i + 1;
+        }
+    }
+    if (field < N)
+        fields[field++] = line.sliced(begin);
+    for (; field < N; ++field)
+        fields[field] = QStringView();
+}

@@ -1,0 +1,510 @@
+#include "Main.h"
+#include "PlayerGrid.h"
+#include "PlayerGridModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+QString record(const QString &name, const QString &country, const QString &club,
+               const QString &level = "10")
+{
+    return QStringList({"100001", name, country, club,   "ЦП", "24", "60", "35",
+                        "70",     "95", "120",   "2500", "25", "10", "10", "10",
+                        level,    "10", "10",    "10",   "10", "10", "5"})
+               .join(u'/') +
+           "\r\n";
+}
+
+// Answers the next message box once it shows, keeping its text.
+class MessageBoxCatcher : public QObject
+{
+public:
+    MessageBoxCatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+    QString text;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startState();
+    void layout_data();
+    void layout();
+    void searchSpinEdits_data();
+    void searchSpinEdits();
+    void toolBar();
+    void menus();
+    void keysWorkWithoutVisibleMenu_data();
+    void keysWorkWithoutVisibleMenu();
+    void openShowsList();
+    void openReplacesEarlierList();
+    void cancelledOpenChangesNothing();
+    void badFileShowsErrorAndKeepsWindowUsable();
+    void clearRestoresCriteriaAndList();
+    void clearBeforeAnyFile();
+    void exitEmptiesClipboard();
+    void closeBoxLeavesClipboard();
+    void gridFollowsWindowSize();
+
+private:
+    template <typename T> T *child(const char *name) const
+    {
+        T *widget = m_form->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no child %s", name);
+        return widget;
+    }
+    QString writeList(const QString &name, const QString &records);
+    void open(const QString &path);
+    QStringList comboItems(const char *name) const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TFormMercat> m_form;
+    int m_dialogCalls = 0;
+};
+
+void MainWindowTest::init()
+{
+    m_form = std::make_unique<TFormMercat>();
+    m_dialogCalls = 0;
+    m_form->askMarketListFile = [this](QWidget *) {
+        ++m_dialogCalls;
+        return QString();
+    };
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void MainWindowTest::cleanup()
+{
+    m_form.reset();
+}
+
+QString MainWindowTest::writeList(const QString &name, const QString &records)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    QStringEncoder encoder("windows-1251");
+    const QByteArray bytes = encoder.encode(QStringLiteral("Торнео\r\nСезон 27, тур 14\r\n") +
+                                            records + QStringLiteral("-999/\r\n"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void MainWindowTest::open(const QString &path)
+{
+    m_form->askMarketListFile = [this, path](QWidget *) {
+        ++m_dialogCalls;
+        return path;
+    };
+    child<QAction>("NOpen")->trigger();
+}
+
+QStringList MainWindowTest::comboItems(const char *name) const
+{
+    auto *box = m_form->findChild<QComboBox *>(QLatin1String(name));
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+void MainWindowTest::startState()
+{
+    QCOMPARE(m_form->windowTitle(), "Меркат");
+    QCOMPARE(m_form->size(), QSize(1042, 788));
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    PlayerGrid *grid = m_form->grid();
+    const QStringList headers = {"№",   "П",   "Имя", "",   "Страна", "Клуб", "Воз",
+                                 "Тал", "Сил", "Зд",  "СВ", "Цена",   "ЗП",   "Тур"};
+    const QList<int> widths = {35, 35, 150, 30, 120, 140, 35, 35, 35, 35, 190, 50, 40, 40};
+    QCOMPARE(grid->colCount(), 14);
+    for (int c = 0; c < 14; ++c) {
+        QCOMPARE(grid->cellText(c, 0), headers[c]);
+        QCOMPARE(grid->columnWidth(c), widths[c]);
+        QCOMPARE(grid->cellText(c, 1), QString());
+    }
+    QCOMPARE(grid->rowCountWithHeader(), 2);
+    QCOMPARE(grid->rowHeight(0), 20);
+    QCOMPARE(grid->col(), 0);
+    QCOMPARE(grid->row(), 1);
+    QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(grid->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    for (int panel = 0; panel < 4; ++panel)
+        QCOMPARE(m_form->panelText(panel), QString());
+    const QString clock = m_form->panelText(4);
+    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    QVERIFY2(clock.startsWith(today + "  "), qPrintable(clock));
+    QVERIFY(clock.size() > today.size() + 2);
+    auto *timer = child<QTimer>("Timer1");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 1000);
+
+    QCOMPARE(child<QComboBox>("ComboBoxPos")->currentIndex(), 0);
+    QCOMPARE(comboItems("ComboBoxPos"),
+             QStringList({"", "ВР", "ЛЗ", "ЦЗ", "ПЗ", "ЛП", "ЦП", "ПП", "ЛФ", "ЦФ", "ПФ"}));
+    QCOMPARE(comboItems("ComboBoxExCountry"), QStringList({""}));
+    QCOMPARE(child<QComboBox>("ComboBoxExCountry")->currentIndex(), 0);
+    QCOMPARE(comboItems("ComboBoxClub"), QStringList({""}));
+    QVERIFY(!child<QGroupBox>("GroupBox2")->isVisible());
+    QCOMPARE(child<QGroupBox>("GroupBox1")->title(), "Параметры поиска");
+    QVERIFY(!m_form->table().SortUp);
+
+    QList<QLabel *> panels = child<QStatusBar>("StatusBar1")->findChildren<QLabel *>();
+    QCOMPARE(panels.size(), 5);
+    for (QLabel *panel : panels) {
+        QCOMPARE(panel->width(), 210);
+        QCOMPARE(panel->alignment(), Qt::AlignCenter);
+    }
+}
+
+void MainWindowTest::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("search frame") << "GroupBox1" << QRect(17, 9, 1008, 173);
+    QTest::newRow("position box") << "ComboBoxPos" << QRect(34, 52, 113, 21);
+    QTest::newRow("country box") << "ComboBoxExCountry" << QRect(163, 52, 162, 21);
+    QTest::newRow("club box") << "ComboBoxClub" << QRect(340, 52, 162, 21);
+    QTest::newRow("age maximum") << "SpinEditAgeMax" << QRect(35, 147, 65, 22);
+    QTest::newRow("health minimum") << "SpinEditHealthMin" << QRect(446, 121, 64, 22);
+    QTest::newRow("price minimum") << "SpinEditPriceMin" << QRect(580, 121, 65, 22);
+    QTest::newRow("Тур maximum") << "SpinEditTurMax" << QRect(848, 146, 64, 22);
+    QTest::newRow("toolbar") << "ToolBar1" << QRect(561, 33, 444, 56);
+    QTest::newRow("grid") << "StringGrid1" << QRect(17, 190, 1008, 572);
+    QTest::newRow("rounds frame") << "GroupBox2" << QRect(915, 95, 95, 87);
+    QTest::newRow("rounds") << "SpinEdit1" << QRect(927, 146, 53, 22);
+    QTest::newRow("status bar") << "StatusBar1" << QRect(0, 769, 1042, 19);
+}
+
+void MainWindowTest::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(QRect(widget->mapTo(m_form.get(), QPoint(0, 0)), widget->size()), geometry);
+}
+
+void MainWindowTest::searchSpinEdits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    const struct
+    {
+        const char *name;
+        int maximum;
+    } pairs[] = {{"Age", 50},      {"Talent", 100}, {"Power", 100}, {"Health", 100},
+                 {"Price", 50000}, {"ZP", 500},     {"Tur", 30}};
+    for (const auto &pair : pairs) {
+        const QString min = QStringLiteral("SpinEdit%1Min").arg(pair.name);
+        const QString max = QStringLiteral("SpinEdit%1Max").arg(pair.name);
+        QTest::newRow(qPrintable(min)) << min << pair.maximum << 0;
+        QTest::newRow(qPrintable(max))
+            << max << pair.maximum << (QLatin1String(pair.name) == "Tur" ? 30 : 0);
+    }
+}
+
+void MainWindowTest::searchSpinEdits()
+{
+    QFETCH(QString, name);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    auto *spinEdit = m_form->findChild<QSpinBox *>(name);
+    QVERIFY(spinEdit);
+    QCOMPARE(spinEdit->minimum(), 0);
+    QCOMPARE(spinEdit->maximum(), maximum);
+    QCOMPARE(spinEdit->value(), value);
+    QCOMPARE(spinEdit->toolTip(), name.endsWith("Min") ? "Минимальное значение для поиска"
+                                                       : "Максимальное значение для поиска");
+    QVERIFY(!(spinEdit->focusPolicy() & Qt::TabFocus));
+    QVERIFY(!(m_form->grid()->focusPolicy() & Qt::TabFocus));
+    QVERIFY(!(child<QComboBox>("ComboBoxClub")->focusPolicy() & Qt::TabFocus));
+}
+
+void MainWindowTest::toolBar()
+{
+    const QList<QPair<QString, QString>> buttons = {
+        {"ToolButtonClear", "Очистить (F2)"},        {"ToolButtonOpen", "Открыть (F3)"},
+        {"ToolButtonSort", "Сортировка  (F5)"},      {"ToolButtonSearch", "Поиск (F7)"},
+        {"ToolButtonExcel", "Экспорт в Excel (F8)"}, {"ToolButtonStat", "Статистика (F9)"},
+        {"ToolButtonExit", "Выход (F10)"},           {"ToolButtonAbout", "О программе (F1)"}};
+    auto *bar = child<QFrame>("ToolBar1");
+    const QList<QToolButton *> found = bar->findChildren<QToolButton *>(
+        QRegularExpression("^ToolButton"), Qt::FindDirectChildrenOnly);
+    QCOMPARE(found.size(), buttons.size());
+    int lastX = -1;
+    for (const auto &[name, hint] : buttons) {
+        auto *button = bar->findChild<QToolButton *>(name);
+        QVERIFY2(button, qPrintable(name));
+        QCOMPARE(button->toolTip(), hint);
+        QCOMPARE(button->size(), QSize(55, 54));
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(button->icon().pixmap(48, 48).size(), QSize(48, 48));
+        QVERIFY2(button->x() > lastX, qPrintable(name));
+        lastX = button->x();
+    }
+    // One picture per command: no two buttons show the same image.
+    for (int i = 0; i < buttons.size(); ++i)
+        for (int j = i + 1; j < buttons.size(); ++j)
+            QVERIFY(bar->findChild<QToolButton *>(buttons[i].first)->icon().pixmap(48).toImage() !=
+                    bar->findChild<QToolButton *>(buttons[j].first)->icon().pixmap(48).toImage());
+}
+
+void MainWindowTest::menus()
+{
+    const auto texts = [](const QMenu *menu) {
+        QStringList list;
+        for (const QAction *action : menu->actions())
+            list << (action->isSeparator() ? "-" : action->text());
+        return list;
+    };
+    auto *n1 = child<QMenu>("N1");
+    auto *n2 = child<QMenu>("N2");
+    QCOMPARE(n1->title(), "Меню");
+    QCOMPARE(texts(n1), QStringList({"Очистить", "Открыть", "Поиск", "Экспорт", "Сортировка",
+                                     "Статистика", "-", "Выход"}));
+    QCOMPARE(n1->actions().at(6)->objectName(), "N6");
+    QCOMPARE(n2->title(), "?");
+    QCOMPARE(texts(n2), QStringList({"О программе", "Доп"}));
+    QVERIFY(!n1->menuAction()->isVisible());
+    QVERIFY(!n2->menuAction()->isVisible());
+    QVERIFY(!child<QWidget>("MainMenu1")->isVisible());
+
+    auto *popup = child<QMenu>("PopupMenu1");
+    QCOMPARE(texts(popup), QStringList({"Копировать ячейку (DOS)", "Копировать ячейку (Windows)",
+                                        "Копировать строку (Windows)"}));
+    const QList<QKeySequence> keys = {QKeySequence("Ctrl+Alt+D"), QKeySequence("Ctrl+Alt+W"),
+                                      QKeySequence("Ctrl+W")};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(popup->actions().at(i)->shortcut(), keys[i]);
+        QCOMPARE(popup->actions().at(i)->shortcutContext(), Qt::WidgetShortcut);
+        QVERIFY(m_form->grid()->actions().contains(popup->actions().at(i)));
+    }
+}
+
+void MainWindowTest::keysWorkWithoutVisibleMenu_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("F1") << "NAbout" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("F2") << "NClear" << QKeySequence(Qt::Key_F2);
+    QTest::newRow("F3") << "NOpen" << QKeySequence(Qt::Key_F3);
+    QTest::newRow("F5") << "NSort" << QKeySequence(Qt::Key_F5);
+    QTest::newRow("F7") << "NSearch" << QKeySequence(Qt::Key_F7);
+    QTest::newRow("F8") << "NExcel" << QKeySequence(Qt::Key_F8);
+    QTest::newRow("F9") << "N3" << QKeySequence(Qt::Key_F9);
+    QTest::newRow("F10") << "NExit" << QKeySequence(Qt::Key_F10);
+    QTest::newRow("Ctrl+Shift+F5") << "NStat" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5);
+}
+
+void MainWindowTest::keysWorkWithoutVisibleMenu()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    QSignalSpy triggered(m_form->findChild<QAction *>(action), &QAction::triggered);
+    QTest::keySequence(m_form.get(), key);
+    QCOMPARE(triggered.count(), 1);
+    if (action == "NOpen")
+        QCOMPARE(m_dialogCalls, 1);
+}
+
+void MainWindowTest::openShowsList()
+{
+    const QString path = writeList("first.mkl", record("Иван Петров", "Россия", "Зенит") +
+                                                    record("Пауло Силва", "Бразилия", "Сантос") +
+                                                    record("Пётр Ильин", "Россия", "Арсенал"));
+    m_form->findChild<PlayerGridModel *>()->setHeaderText(6, "Воз >");
+    open(path);
+
+    QCOMPARE(m_dialogCalls, 1);
+    QCOMPARE(m_form->panelText(0), QString());
+    QCOMPARE(m_form->panelText(1), "first.mkl");
+    QCOMPARE(m_form->panelText(2), "Сезон 27, тур 14");
+    QCOMPARE(m_form->panelText(3), "Игроков: 3");
+    QVERIFY(m_form->table().SortUp);
+
+    PlayerGrid *grid = m_form->grid();
+    QCOMPARE(grid->rowCountWithHeader(), 4);
+    QCOMPARE(grid->cellText(6, 0), "Воз");
+    const QStringList row2 = {"2",  "ЦП", "Пауло Силва", "",    "Бразилия", "Сантос", "24",
+                              "60", "70", "95",          "у25", "2500",     "35",     "5"};
+    for (int c = 0; c < 14; ++c)
+        QCOMPARE(grid->cellText(c, 2), row2[c]);
+    QCOMPARE(grid->cellText(2, 3), "Пётр Ильин");
+
+    QCOMPARE(comboItems("ComboBoxExCountry"), QStringList({"", "Бразилия", "Россия"}));
+    QCOMPARE(comboItems("ComboBoxClub"), QStringList({"", "Арсенал", "Зенит", "Сантос"}));
+    QCOMPARE(child<QComboBox>("ComboBoxExCountry")->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>("ComboBoxClub")->currentIndex(), -1);
+}
+
+void MainWindowTest::openReplacesEarlierList()
+{
+    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит") +
+                                    record("Пауло Силва", "Бразилия", "Сантос")));
+    open(writeList("second.mkl", record("Ян Новак", "Чехия", "Спарта")));
+    QCOMPARE(m_form->panelText(1), "second.mkl");
+    QCOMPARE(m_form->panelText(3), "Игроков: 1");
+    QCOMPARE(m_form->grid()->rowCountWithHeader(), 2);
+    QCOMPARE(m_form->grid()->cellText(2, 1), "Ян Новак");
+    QCOMPARE(comboItems("ComboBoxExCountry"), QStringList({"", "Чехия"}));
+    QCOMPARE(comboItems("ComboBoxClub"), QStringList({"", "Спарта"}));
+    QCOMPARE(m_form->table().ViewIdx, QList<int32_t>({0}));
+}
+
+void MainWindowTest::cancelledOpenChangesNothing()
+{
+    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит")));
+    open(QString());
+    QCOMPARE(m_dialogCalls, 2);
+    QCOMPARE(m_form->panelText(0), QString());
+    QCOMPARE(m_form->panelText(1), "first.mkl");
+    QCOMPARE(m_form->table().size(), 1);
+    QCOMPARE(m_form->grid()->cellText(2, 1), "Иван Петров");
+}
+
+void MainWindowTest::badFileShowsErrorAndKeepsWindowUsable()
+{
+    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит")));
+    {
+        MessageBoxCatcher catcher;
+        open(writeList("bad.mkl", record("Пауло Силва", "Бразилия", "Сантос") +
+                                      record("Ян Новак", "Чехия", "Спарта") +
+                                      record("Плохой Игрок", "Чили", "Коло-Коло", "1x")));
+        QVERIFY2(catcher.text.contains("строка 5"), qPrintable(catcher.text));
+        QVERIFY2(catcher.text.contains("\"1x\""), qPrintable(catcher.text));
+    }
+    QCOMPARE(m_form->panelText(0), "Чтение файла ...");
+    QCOMPARE(m_form->panelText(1), "bad.mkl");
+    QCOMPARE(m_form->panelText(3), "Игроков: 2");
+    QCOMPARE(m_form->table().size(), 2);
+    QCOMPARE(m_form->grid()->rowCountWithHeader(), 3);
+    QCOMPARE(m_form->grid()->cellText(2, 2), "Ян Новак");
+    QCOMPARE(comboItems("ComboBoxExCountry"), QStringList({"", "Бразилия", "Чехия"}));
+
+    // The window still takes commands.
+    QVERIFY(m_form->isEnabled());
+    child<QSpinBox>("SpinEditAgeMin")->setValue(5);
+    child<QAction>("NClear")->trigger();
+    QCOMPARE(child<QSpinBox>("SpinEditAgeMin")->value(), 0);
+
+    MessageBoxCatcher missing;
+    open(m_dir.filePath("absent.mkl"));
+    QVERIFY2(missing.text.contains("absent.mkl"), qPrintable(missing.text));
+    QCOMPARE(m_form->table().size(), 2);
+    QCOMPARE(m_form->panelText(1), "bad.mkl");
+}
+
+void MainWindowTest::clearRestoresCriteriaAndList()
+{
+    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит") +
+                                    record("Пауло Силва", "Бразилия", "Сантос") +
+                                    record("Ян Новак", "Чехия", "Спарта")));
+    child<QComboBox>("ComboBoxPos")->setCurrentIndex(4);
+    child<QComboBox>("ComboBoxExCountry")->setCurrentIndex(2);
+    child<QComboBox>("ComboBoxClub")->setCurrentIndex(1);
+    for (QSpinBox *spinEdit : m_form->findChildren<QSpinBox *>())
+        spinEdit->setValue(3);
+    m_form->table().ViewIdx = {2};
+    m_form->FindDataOut();
+    m_form->findChild<PlayerGridModel *>()->setHeaderText(0, "№ <");
+
+    QTest::keyClick(m_form.get(), Qt::Key_F2);
+
+    QCOMPARE(child<QComboBox>("ComboBoxPos")->currentIndex(), 0);
+    QCOMPARE(child<QComboBox>("ComboBoxExCountry")->currentIndex(), 0);
+    QCOMPARE(child<QComboBox>("ComboBoxClub")->currentIndex(), 0);
+    for (QSpinBox *spinEdit : m_form->findChildren<QSpinBox *>()) {
+        const int expected = spinEdit->objectName() == "SpinEditTurMax" ? 30
+                             : spinEdit->objectName() == "SpinEdit1"    ? 3
+                                                                        : 0;
+        QCOMPARE(spinEdit->value(), expected);
+    }
+    QCOMPARE(m_form->table().ViewIdx, QList<int32_t>({0, 1, 2}));
+    QCOMPARE(m_form->panelText(3), "Игроков: 3");
+    QCOMPARE(m_form->grid()->cellText(0, 0), "№");
+    QCOMPARE(m_form->grid()->cellText(0, 3), "3");
+    QCOMPARE(m_form->panelText(1), "first.mkl");
+}
+
+void MainWindowTest::clearBeforeAnyFile()
+{
+    child<QToolButton>("ToolButtonClear")->click();
+    QCOMPARE(m_form->panelText(3), "Игроков: 0");
+    QCOMPARE(m_form->grid()->rowCountWithHeader(), 2);
+    QCOMPARE(m_form->grid()->cellText(0, 1), QString());
+}
+
+void MainWindowTest::exitEmptiesClipboard()
+{
+    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит")));
+    QGuiApplication::clipboard()->setText("чужие данные");
+    child<QToolButton>("ToolButtonExit")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    QCOMPARE(m_form->table().size(), 0);
+    QVERIFY(m_form->table().CountryList.isEmpty());
+}
+
+void MainWindowTest::closeBoxLeavesClipboard()
+{
+    QGuiApplication::clipboard()->setText("чужие данные");
+    m_form->close();
+    QCOMPARE(QGuiApplication::clipboard()->text(), "чужие данные");
+}
+
+void MainWindowTest::gridFollowsWindowSize()
+{
+    m_form->resize(1242, 888);
+    QTRY_COMPARE(m_form->grid()->geometry().size(), QSize(1208, 672));
+    QCOMPARE(m_form->grid()->pos(), QPoint(17, 190));
+    QCOMPARE(child<QGroupBox>("GroupBox1")->geometry(), QRect(17, 9, 1008, 173));
+    QCOMPARE(child<QFrame>("ToolBar1")->geometry(), QRect(561, 33, 444, 56));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,137 @@
+#include "PlayerTable.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+class PlayerTableTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void extractData_data();
+    void extractData();
+    void cutFieldsAgreesWithExtractData();
+    void setAddArrayAddsEmptyPlayer();
+    void setNullArrayKeepsView();
+    void distinctValues();
+    void sortedValuesFollowRussianOrder();
+};
+
+void PlayerTableTest::extractData_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first of a/b/c") << "a/b/c" << 0 << "a";
+    QTest::newRow("middle of a/b/c") << "a/b/c" << 1 << "b";
+    QTest::newRow("last of a/b/c") << "a/b/c" << 2 << "c";
+    QTest::newRow("past the end of a/b/c") << "a/b/c" << 3 << "";
+    QTest::newRow("empty between slashes") << "a//c" << 1 << "";
+    QTest::newRow("empty before a leading slash") << "/x" << 0 << "";
+    QTest::newRow("after a leading slash") << "/x" << 1 << "x";
+    QTest::newRow("spaces belong to the field") << " 7/" << 0 << " 7";
+    QTest::newRow("empty after a trailing slash") << "-999/" << 1 << "";
+    QTest::newRow("no slash, field 0") << "whole line" << 0 << "whole line";
+    QTest::newRow("no slash, field 1") << "whole line" << 1 << "";
+    QTest::newRow("field 255") << "a/b" << 255 << "";
+}
+
+void PlayerTableTest::extractData()
+{
+    QFETCH(QString, line);
+    QFETCH(int, field);
+    QFETCH(QString, expected);
+    QCOMPARE(PlayerTable::ExtractData(line, uint8_t(field)), expected);
+}
+
+void PlayerTableTest::cutFieldsAgreesWithExtractData()
+{
+    QRandomGenerator random(7);
+    const QString alphabet = QStringLiteral("ab /Я7");
+    for (int round = 0; round < 2000; ++round) {
+        QString line;
+        const int length = random.bounded(40);
+        for (int i = 0; i < length; ++i)
+            line.append(alphabet[random.bounded(alphabet.size())]);
+        std::array<QStringView, 23> fields;
+        cutFields(line, fields);
+        for (int i = 0; i < 23; ++i)
+            QCOMPARE(fields[i].toString(), PlayerTable::ExtractData(line, uint8_t(i)));
+    }
+}
+
+void PlayerTableTest::setAddArrayAddsEmptyPlayer()
+{
+    PlayerTable table;
+    table.SetAddArray();
+    table.NameArr.setLast(u"Иван Петров");
+    table.SVScore.last() = 7;
+    table.SetAddArray();
+    table.ClubArr.setLast(u"Спартак");
+
+    QCOMPARE(table.size(), 2);
+    for (const TextColumn *column :
+         {&table.NameArr, &table.CountryArr, &table.ClubArr, &table.PosArr, &table.AgeArr,
+          &table.TalentArr, &table.ZPArr, &table.PowerArr, &table.HealthArr, &table.PriceArr,
+          &table.SVArr, &table.TurArr})
+        QCOMPARE(column->size(), 2);
+    QCOMPARE(table.NameArr[0], u"Иван Петров");
+    QCOMPARE(table.NameArr[1], u"");
+    QCOMPARE(table.ClubArr[0], u"");
+    QCOMPARE(table.ClubArr[1], u"Спартак");
+    QCOMPARE(table.SVScore, QList<int32_t>({7, 0}));
+    QVERIFY(table.ViewIdx.isEmpty());
+    QVERIFY(table.CountryList.isEmpty());
+}
+
+void PlayerTableTest::setNullArrayKeepsView()
+{
+    PlayerTable table;
+    table.SetNullArray();
+    QCOMPARE(table.size(), 0);
+
+    table.SetAddArray();
+    table.CheckCountry(u"Россия");
+    table.CheckClub(u"Зенит");
+    table.showAllPlayers();
+    table.MouseRow = 3;
+    table.SetNullArray();
+    QCOMPARE(table.size(), 0);
+    QCOMPARE(table.NameArr.size(), 0);
+    QVERIFY(table.CountryList.isEmpty());
+    QVERIFY(table.ClubList.isEmpty());
+    QCOMPARE(table.ViewIdx, QList<int32_t>({0}));
+    QCOMPARE(table.MouseRow, 3);
+}
+
+void PlayerTableTest::distinctValues()
+{
+    PlayerTable table;
+    QVERIFY(table.CheckCountry(u"Россия"));
+    QCOMPARE(table.CountryList.values(), QStringList({"Россия"}));
+    QVERIFY(!table.CheckCountry(u"Россия"));
+    QVERIFY(table.CheckCountry(u""));
+    QVERIFY(!table.CheckCountry(u""));
+    QCOMPARE(table.CountryList.values(), QStringList({"Россия", ""}));
+
+    QVERIFY(table.CheckClub(u"Спартак"));
+    QVERIFY(table.CheckClub(u"спартак"));
+    QVERIFY(table.CheckClub(u"Спартак "));
+    QVERIFY(!table.CheckClub(u"спартак"));
+    QCOMPARE(table.ClubList.values(), QStringList({"Спартак", "спартак", "Спартак "}));
+    QCOMPARE(table.CountryList.size(), 2);
+}
+
+void PlayerTableTest::sortedValuesFollowRussianOrder()
+{
+    // Code unit order would put Ё before А and every Latin letter first.
+    DistinctList list;
+    for (const char16_t *value : {u"Япония", u"Ёлки", u"Бразилия", u"", u"Египет", u"Англия"})
+        list.add(value);
+    QCOMPARE(list.sortedValues(),
+             QStringList({"", "Англия", "Бразилия", "Египет", "Ёлки", "Япония"}));
+    QCOMPARE(list.values().first(), "Япония");
+}
+
+QTEST_GUILESS_MAIN(PlayerTableTest)
+#include "PlayerTableTest.moc"
