@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <string_view>
 #include <unordered_set>
 
 // Texts in the order first met, each once; lookups are by hash, so a load stays linear
@@ -27,7 +28,10 @@ private:
     struct Hash
     {
         using is_transparent = void;
-        size_t operator()(QStringView s) const noexcept { return qHash(s); }
+        size_t operator()(QStringView s) const noexcept
+        {
+            return std::hash<std::u16string_view>()(std::u16string_view(s.utf16(), s.size()));
+        }
     };
     struct Equal
     {

@@ -6,10 +6,33 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 static constexpr qsizetype BlockBytes = 1 << 20;
 static constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
+
+// Windows-1251 gives one UTF-16 unit per byte; asking ICU once for all 256 bytes makes
+// decoding a table lookup. Empty when the decoder does not map byte for byte.
+static const std::optional<std::array<char16_t, 256>> &windows1251Table()
+{
+    static const std::optional<std::array<char16_t, 256>> table = [] {
+        std::array<char, 256> bytes;
+        for (int b = 0; b < 256; ++b)
+            bytes[b] = char(b);
+        QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
+        const QString text = decoder(QByteArrayView(bytes.data(), bytes.size()));
+        std::optional<std::array<char16_t, 256>> result;
+        if (decoder.isValid() && text.size() == 256) {
+            result.emplace();
+            std::copy(text.utf16(), text.utf16() + 256, result->begin());
+        }
+        return result;
+    }();
+    return table;
+}
 
 MarketListReader::MarketListReader(const QString &path)
     : m_file(path)
@@ -23,6 +46,8 @@ MarketListReader::MarketListReader(const QString &path)
     m_decoder = QStringDecoder(m_utf8 ? "UTF-8" : "windows-1251");
     if (!m_decoder.isValid())
         throw InputOutputError(QStringLiteral("Кодировка windows-1251 недоступна"));
+    if (!m_utf8 && windows1251Table())
+        m_table = &*windows1251Table();
     if (m_utf8 && m_file.peek(Utf8Bom.size()) == Utf8Bom)
         m_file.skip(Utf8Bom.size());
 }
@@ -77,7 +102,15 @@ bool MarketListReader::decodeNextBlock()
         const qsizetype lineFeed = m_bytes.lastIndexOf('\n');
         if (lineFeed >= 0 || (m_atEnd && !m_bytes.isEmpty())) {
             const qsizetype length = lineFeed >= 0 ? lineFeed + 1 : m_bytes.size();
-            m_text = m_decoder(QByteArrayView(m_bytes).first(length));
+            const QByteArrayView bytes = QByteArrayView(m_bytes).first(length);
+            if (m_table) {
+                m_text.resize(length);
+                char16_t *out = reinterpret_cast<char16_t *>(m_text.data());
+                for (const char byte : bytes)
+                    *out++ = (*m_table)[uchar(byte)];
+            } else {
+                m_text = m_decoder(bytes);
+            }
             m_bytes.remove(0, length);
             m_textPos = 0;
             return true;
@@ -151,7 +184,7 @@ void MarketListReader::readPlayers(PlayerTable &table)
 {
     table.SetNullArray();
     std::array<QStringView, 23> fields;
-    QString svText;
+    std::u16string svText;
     for (;;) {
         const QStringView line = readLine();
         if (line == EndLine)
@@ -171,8 +204,8 @@ void MarketListReader::readPlayers(PlayerTable &table)
             }
             if (value > 20) {
                 svScore += value - 20;
-                svText.append(ability.letters);
-                svText.append(level);
+                svText.append(ability.letters.utf16(), ability.letters.size());
+                svText.append(level.utf16(), level.size());
             }
         }
 
@@ -187,7 +220,7 @@ void MarketListReader::readPlayers(PlayerTable &table)
         table.PowerArr.setLast(fields[8]);
         table.HealthArr.setLast(fields[9]);
         table.PriceArr.setLast(fields[11]);
-        table.SVArr.setLast(svText);
+        table.SVArr.setLast(QStringView(svText.data(), qsizetype(svText.size())));
         table.SVScore.last() = svScore;
         table.TurArr.setLast(fields[22]);
         table.CheckCountry(fields[2]);

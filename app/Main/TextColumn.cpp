@@ -4,37 +4,39 @@
 
 #include <limits>
 
-static void checkCapacity(qsizetype chars)
+static void checkCapacity(size_t chars)
 {
     if (chars > std::numeric_limits<uint32_t>::max())
         throw Error(QStringLiteral("Список игроков слишком велик"));
 }
 
+// Fields are a few characters long: a plain loop beats a call to memmove for each.
+void TextColumn::appendChars(QStringView text)
+{
+    const char16_t *from = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        m_chars.push_back(from[i]);
+}
+
 void TextColumn::append(QStringView text)
 {
     checkCapacity(m_chars.size() + text.size());
-    m_chars.append(text);
-    m_ends.append(uint32_t(m_chars.size()));
+    appendChars(text);
+    m_ends.push_back(uint32_t(m_chars.size()));
 }
 
 void TextColumn::setLast(QStringView text)
 {
-    Q_ASSERT(!m_ends.isEmpty());
+    Q_ASSERT(!m_ends.empty());
     const uint32_t begin = m_ends.size() == 1 ? 0 : m_ends[m_ends.size() - 2];
     checkCapacity(begin + text.size());
-    m_chars.truncate(begin);
-    m_chars.append(text);
-    m_ends.last() = uint32_t(m_chars.size());
+    m_chars.resize(begin);
+    appendChars(text);
+    m_ends.back() = uint32_t(m_chars.size());
 }
 
 void TextColumn::clear()
 {
-    m_chars.clear();
-    m_ends.clear();
-}
-
-void TextColumn::squeeze()
-{
-    m_chars.squeeze();
-    m_ends.squeeze();
+    m_chars = {};
+    m_ends = {};
 }
