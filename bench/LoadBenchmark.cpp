@@ -30,9 +30,11 @@ QString listPath(int players)
     return paths[players] = path;
 }
 
+// Bytes handed out by malloc, the large blocks that it maps separately included.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 double peakMegabytes()

@@ -61,8 +61,11 @@ bool MarketListReader::detectUtf8()
     QStringDecoder utf8(QStringConverter::Utf8);
     qint64 bytes = 0;
     qint64 chars = 0;
+    // Windows-1251 text fails within its first Cyrillic letters: start small, then read faster.
+    qint64 blockBytes = 64 * 1024;
     while (!utf8.hasError()) {
-        const QByteArray block = m_file.read(4 * BlockBytes);
+        const QByteArray block = m_file.read(blockBytes);
+        blockBytes = qMin<qint64>(blockBytes * 4, 4 * BlockBytes);
         if (m_file.error() != QFileDevice::NoError)
             failReading();
         // A sequence left unfinished at the end shows as an error once any byte follows it.
@@ -113,6 +116,8 @@ bool MarketListReader::decodeNextBlock()
             }
             m_bytes.remove(0, length);
             m_textPos = 0;
+            m_blockStart += m_blockBytes;
+            m_blockBytes = length;
             return true;
         }
         if (m_atEnd)
@@ -180,8 +185,19 @@ constexpr QStringView EndLine = u"-999/";
 
 } // namespace
 
+qint64 MarketListReader::bytesRead() const
+{
+    const double block = m_text.isEmpty() ? 0.0 : double(m_textPos) / m_text.size();
+    return m_blockStart + qint64(block * m_blockBytes);
+}
+
 void MarketListReader::readPlayers(PlayerTable &table)
 {
+    // Once a few thousand players show the shape of the file, room for the rest is made at once
+    // instead of growing the columns step by step.
+    constexpr qsizetype SamplePlayers = 4096;
+    const qint64 fileSize = m_file.size();
+
     table.SetNullArray();
     std::array<QStringView, 23> fields;
     std::u16string svText;
@@ -225,5 +241,8 @@ void MarketListReader::readPlayers(PlayerTable &table)
         table.TurArr.setLast(fields[22]);
         table.CheckCountry(fields[2]);
         table.CheckClub(fields[3]);
+
+        if (table.size() == SamplePlayers && bytesRead() > 0 && fileSize > bytesRead())
+            table.reserve(qsizetype(double(fileSize) / bytesRead() * SamplePlayers * 1.02));
     }
 }

@@ -37,6 +37,8 @@ private:
     bool decodeNextBlock();
     bool detectUtf8();
     QString location() const;
+    // Bytes of the file behind the lines read so far, estimated within the current block.
+    qint64 bytesRead() const;
     [[noreturn]] void failReading() const;
 
     QFile m_file;
@@ -47,6 +49,8 @@ private:
     QByteArray m_bytes;
     QString m_text;
     qsizetype m_textPos = 0;
+    qint64 m_blockStart = 0;
+    qint64 m_blockBytes = 0;
     bool m_atEnd = false;
     qint64 m_lineNumber = 0;
 };

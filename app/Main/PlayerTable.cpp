@@ -24,6 +24,13 @@ void PlayerTable::SetAddArray()
     SVScore.append(0);
 }
 
+void PlayerTable::reserve(qsizetype players)
+{
+    for (TextColumn *column : textColumns())
+        column->reserveLike(players);
+    SVScore.reserve(players);
+}
+
 void PlayerTable::showAllPlayers()
 {
     ViewIdx.resize(size());

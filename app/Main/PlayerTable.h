@@ -52,6 +52,9 @@ public:
     bool CheckCountry(QStringView SCountry) { return CountryList.add(SCountry); }
     bool CheckClub(QStringView SClub) { return ClubList.add(SClub); }
 
+    // Makes room for this many players, judging the texts by those already held.
+    void reserve(qsizetype players);
+
     // The view becomes every player in file order.
     void showAllPlayers();
 

@@ -40,3 +40,12 @@ void TextColumn::clear()
     m_chars = {};
     m_ends = {};
 }
+
+void TextColumn::reserveLike(qsizetype entries)
+{
+    if (m_ends.empty() || entries <= size())
+        return;
+    const double average = double(m_chars.size()) / m_ends.size();
+    m_chars.reserve(size_t(average * entries * 1.05));
+    m_ends.reserve(size_t(entries));
+}

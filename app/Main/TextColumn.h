@@ -24,6 +24,8 @@ public:
     // Replaces the text of the last entry, the only one that can grow in place.
     void setLast(QStringView text);
     void clear();
+    // Makes room for this many entries as long as the present ones on average.
+    void reserveLike(qsizetype entries);
 
 private:
     void appendChars(QStringView text);
