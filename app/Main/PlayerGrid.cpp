@@ -68,13 +68,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         QHeaderView::mousePressEvent(event);
-        m_grid->reportPress(event, this);
+        m_grid->reportPress(event, viewport());
     }
 
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         QHeaderView::mouseDoubleClickEvent(event);
-        m_grid->reportDoubleClick(event, this);
+        m_grid->reportDoubleClick(event, viewport());
     }
 
 private:

@@ -10,9 +10,9 @@ class PlayerTable;
 // the first twelve a bound of 0 sets no bound, the "Тур" pair always applies.
 struct SearchTexts
 {
-    QString Pos;
-    QString Country;
-    QString Club;
+    QString Pos = QString();
+    QString Country = QString();
+    QString Club = QString();
     QString AgeMin = QStringLiteral("0");
     QString AgeMax = QStringLiteral("0");
     QString TalentMin = QStringLiteral("0");
