@@ -132,9 +132,24 @@ void ColumnSortTest::keys()
 void ColumnSortTest::textByCodeUnits()
 {
     // Empty first, Latin before Cyrillic, capitals before small letters, Ё before А and ё after
-    // я; a character outside the basic plane sorts by its first surrogate, below U+FF21.
-    const QStringList ascending = {"",   "Zenit",   "zenit", "Ёлки", "Арсенал", "Ц",
-                                   "Яр", "арсенал", "ёж",    "😀",    "Ａякс"};
+    // я; a character outside the basic plane sorts by its first surrogate, below U+FF21. Long
+    // texts that share their beginning, and a text with a trailing zero unit, order as texts.
+    const QString withZero = QStringLiteral("Ц") + QChar(0);
+    const QStringList ascending = {"",
+                                   "Zenit",
+                                   "zenit",
+                                   "Ёлки",
+                                   "Арсенал",
+                                   "Нидерландские Ан",
+                                   "Нидерландские Антильские о-ва",
+                                   "Нидерландские Антильские острова",
+                                   "Ц",
+                                   withZero,
+                                   "Яр",
+                                   "арсенал",
+                                   "ёж",
+                                   "😀",
+                                   "Ａякс"};
     PlayerTable table;
     for (qsizetype i = ascending.size() - 1; i >= 0; --i)
         addPlayer(table, {.club = ascending[i]});
@@ -252,7 +267,15 @@ void ColumnSortTest::matchesSelectionSort()
     QFETCH(int, column);
     QFETCH(bool, ascending);
     QRandomGenerator random(column * 2 + ascending);
-    const QStringList countries = {"", "Россия", "россия", "Чехия", "ЮАР", "Ёлки", "USA"};
+    const QStringList countries = {"",
+                                   "Россия",
+                                   "россия",
+                                   "Чехия",
+                                   "ЮАР",
+                                   "Ёлки",
+                                   "USA",
+                                   "Нидерландские Антильские о-ва",
+                                   "Нидерландские Антильские острова"};
     for (int round = 0; round < 50; ++round) {
         // Few distinct keys, so that most keys are tied.
         PlayerTable table;

@@ -41,6 +41,32 @@ constexpr std::array<ColumnKey, 14> ColumnKeys = {{
     {SortKeyKind::Number, &PlayerTable::TurArr},
 }};
 
+// A text key with its first 16 code units packed into integers, first unit highest, so that
+// most comparisons are decided without reading the text. Units past the end count as 0, and
+// the whole texts decide when the packed units are equal, so the order is that of the texts.
+struct TextKey
+{
+    static constexpr qsizetype PackedUnits = 16;
+    std::array<uint64_t, PackedUnits / 4> packed{};
+    QStringView text;
+
+    explicit TextKey(QStringView text)
+        : text(text)
+    {
+        const qsizetype n = qMin(text.size(), PackedUnits);
+        for (qsizetype i = 0; i < n; ++i)
+            packed[size_t(i / 4)] |= uint64_t(text[i].unicode()) << (48 - 16 * (i % 4));
+    }
+
+    friend bool operator<(const TextKey &a, const TextKey &b)
+    {
+        if (a.packed != b.packed)
+            return a.packed < b.packed;
+        // QStringView orders by UTF-16 code units, with no locale rules.
+        return a.text < b.text;
+    }
+};
+
 template <typename Key> struct Entry
 {
     Key key;
@@ -75,11 +101,10 @@ void sortView(PlayerTable &table, int column, bool ascending)
     const ColumnKey &key = ColumnKeys[size_t(column)];
     if (key.kind == SortKeyKind::Text) {
         const TextColumn &texts = table.*key.texts;
-        // QStringView orders by UTF-16 code units, with no locale rules.
-        std::vector<Entry<QStringView>> entries;
+        std::vector<Entry<TextKey>> entries;
         entries.reserve(size_t(view.size()));
         for (const int32_t p : view)
-            entries.push_back({texts[p], p});
+            entries.push_back({TextKey(texts[p]), p});
         sortEntries(table, entries, ascending);
         return;
     }
