@@ -101,60 +101,47 @@ void BM_Search(benchmark::State &state)
     texts.PriceMax = QStringLiteral("30000");
     for (auto _ : state)
         searchPlayers(table, texts, false);
-    state.counters["found"] = double(table.ViewIdx.size());
+    state.counters["view"] = double(table.ViewIdx.size());
     table.showAllPlayers();
 }
 
-// Sorts the view of all players in file order by one column, ascending.
-void sortBenchmark(benchmark::State &state, int column)
+// Runs a command on the view of all players in file order, set afresh before each run.
+template <typename Command> void fromAllPlayers(benchmark::State &state, Command command)
 {
     PlayerTable &table = market(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         table.showAllPlayers();
         state.ResumeTiming();
-        sortView(table, column, true);
+        command(table);
     }
+    state.counters["view"] = double(table.ViewIdx.size());
     table.showAllPlayers();
 }
 
 void BM_SortByPrice(benchmark::State &state)
 {
-    sortBenchmark(state, 11);
+    fromAllPlayers(state, [](PlayerTable &table) { sortView(table, 11, true); });
 }
 
 void BM_SortByName(benchmark::State &state)
 {
-    sortBenchmark(state, 2);
+    fromAllPlayers(state, [](PlayerTable &table) { sortView(table, 2, true); });
 }
 
 void BM_SelectionSortByPrice(benchmark::State &state)
 {
-    PlayerTable &table = market(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        table.showAllPlayers();
-        state.ResumeTiming();
-        selectionSortByNumber(table, table.PriceArr, true);
-    }
-    table.showAllPlayers();
+    fromAllPlayers(state,
+                   [](PlayerTable &table) { selectionSortByNumber(table, table.PriceArr, true); });
 }
 
 void BM_SalaryFilter(benchmark::State &state)
 {
-    PlayerTable &table = market(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        table.showAllPlayers();
-        state.ResumeTiming();
-        filterSalaryToPrice(table, 3);
-    }
-    state.counters["found"] = double(table.ViewIdx.size());
-    table.showAllPlayers();
+    fromAllPlayers(state, [](PlayerTable &table) { filterSalaryToPrice(table, 3); });
 }
 
-// FindDataOut on a shown window, changing between all players and a search result, so that
-// every refill changes the number of rows.
+// FindDataOut on a shown window and the layout and painting it sets off, changing between all
+// players and a search result, so that every refill changes the number of rows.
 void BM_GridRefill(benchmark::State &state)
 {
     TFormMercat form;
@@ -170,6 +157,7 @@ void BM_GridRefill(benchmark::State &state)
         table.ViewIdx = showAll ? all : found;
         showAll = !showAll;
         form.FindDataOut();
+        QApplication::processEvents();
     }
 }
 
