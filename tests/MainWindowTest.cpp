@@ -1,3 +1,4 @@
+#include "FormTestSupport.h"
 #include "Main.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
@@ -35,26 +36,6 @@ QString record(const QString &name, const QString &country, const QString &club,
            "\r\n";
 }
 
-// Answers the next message box once it shows, keeping its text.
-class MessageBoxCatcher : public QObject
-{
-public:
-    MessageBoxCatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                text = box->text();
-                box->accept();
-            }
-        });
-        m_timer.start(10);
-    }
-    QString text;
-
-private:
-    QTimer m_timer;
-};
-
 } // namespace
 
 class MainWindowTest : public QObject
@@ -87,10 +68,7 @@ private slots:
 private:
     template <typename T> T *child(const char *name) const
     {
-        T *widget = m_form->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no child %s", name);
-        return widget;
+        return childOf<T>(m_form.get(), name);
     }
     QString writeList(const QString &name, const QString &records);
     void open(const QString &path);

@@ -1,17 +1,22 @@
 #include "Main.h"
 
+#include "ColumnSort.h"
 #include "Errors.h"
 #include "ImageList.h"
 #include "MarketListReader.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
+#include "SalaryPriceFilter.h"
+#include "SearchFilter.h"
 #include "ui_Main.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -105,6 +110,7 @@ TFormMercat::TFormMercat(QWidget *parent)
 
     ui->StringGrid1->setGridModel(m_gridModel);
     ui->centralwidget->installEventFilter(this);
+    setupGridEvents();
 
     setupToolBar();
     setupMenus();
@@ -145,8 +151,8 @@ void TFormMercat::setupToolBar()
     const std::array<Button, 8> buttons = {{
         {"ToolButtonClear", u"Очистить (F2)", &TFormMercat::ToolButtonClearClick},
         {"ToolButtonOpen", u"Открыть (F3)", &TFormMercat::ToolButtonOpenClick},
-        {"ToolButtonSort", u"Сортировка  (F5)", nullptr},
-        {"ToolButtonSearch", u"Поиск (F7)", nullptr},
+        {"ToolButtonSort", u"Сортировка  (F5)", &TFormMercat::ToolButtonSortClick},
+        {"ToolButtonSearch", u"Поиск (F7)", &TFormMercat::ToolButtonSearchClick},
         {"ToolButtonExcel", u"Экспорт в Excel (F8)", nullptr},
         {"ToolButtonStat", u"Статистика (F9)", &TFormMercat::ToolButtonStatClick},
         {"ToolButtonExit", u"Выход (F10)", &TFormMercat::ToolButtonExitClick},
@@ -191,6 +197,9 @@ void TFormMercat::setupMenus()
 
     bindCommand(ui->NClear, &TFormMercat::NClearClick);
     bindCommand(ui->NOpen, &TFormMercat::NOpenClick);
+    bindCommand(ui->NSearch, &TFormMercat::NSearchClick);
+    bindCommand(ui->NSort, &TFormMercat::NSortClick);
+    bindCommand(ui->NStat, &TFormMercat::NStatClick);
     bindCommand(ui->N3, &TFormMercat::N3Click);
     bindCommand(ui->NExit, &TFormMercat::NExitClick);
 
@@ -248,6 +257,12 @@ void TFormMercat::runCommand(const std::function<void()> &command)
 void TFormMercat::setPanel(int panel, const QString &text)
 {
     m_panels[panel]->setText(text);
+}
+
+void TFormMercat::setProgress(const QString &text)
+{
+    setPanel(0, text);
+    ui->StatusBar1->repaint();
 }
 
 bool TFormMercat::eventFilter(QObject *watched, QEvent *event)
@@ -317,8 +332,7 @@ void TFormMercat::ToolButtonOpenClick()
 
 void TFormMercat::openMarketList(const QString &path)
 {
-    setPanel(0, QStringLiteral("Чтение файла ..."));
-    ui->StatusBar1->repaint();
+    setProgress(QStringLiteral("Чтение файла ..."));
 
     MarketListReader reader(path);
     setPanel(2, reader.readHeader());
@@ -330,8 +344,7 @@ void TFormMercat::openMarketList(const QString &path)
         throw;
     }
     showLoadedList(path);
-    setPanel(0, QString());
-    ui->StatusBar1->repaint();
+    setProgress(QString());
     m_table.SortUp = true;
     StringGridNames();
 }
@@ -354,6 +367,69 @@ void TFormMercat::fillCountryAndClubBoxes()
     };
     fill(ui->ComboBoxExCountry, m_table.CountryList);
     fill(ui->ComboBoxClub, m_table.ClubList);
+}
+
+void TFormMercat::ToolButtonSearchClick()
+{
+    setProgress(QStringLiteral("Поиск ..."));
+    m_table.SortUp = true;
+    StringGridNames();
+
+    SearchTexts texts;
+    texts.Pos = ui->ComboBoxPos->currentText();
+    texts.Country = ui->ComboBoxExCountry->currentText();
+    texts.Club = ui->ComboBoxClub->currentText();
+    const std::array<QSpinBox *, 14> spinEdits = searchSpinEdits();
+    const std::array<QString *, 14> bounds = texts.bounds();
+    for (size_t i = 0; i < bounds.size(); ++i)
+        *bounds[i] = QString::number(spinEdits[i]->value());
+
+    searchPlayers(m_table, texts, ui->CheckBox1->isChecked());
+    FindDataOut();
+    setProgress(QString());
+}
+
+void TFormMercat::ToolButtonSortClick()
+{
+    setProgress(QStringLiteral("Сортировка ..."));
+    m_table.SortUp = !m_table.SortUp;
+    StringGridNames();
+
+    PlayerGrid *grid = ui->StringGrid1;
+    // A press on a header chooses its column; the current row stays.
+    if (m_table.HeaderHit)
+        grid->setCurrentCell(m_table.MouseCol, grid->row());
+    const int column = grid->col();
+    m_gridModel->setHeaderText(column,
+                               m_gridModel->headerText(column) +
+                                   (m_table.SortUp ? QStringLiteral(" <") : QStringLiteral(" >")));
+    m_table.HeaderHit = false;
+
+    sortView(m_table, column, m_table.SortUp);
+    FindDataOut();
+    setProgress(QString());
+}
+
+void TFormMercat::NStatClick()
+{
+    ui->GroupBox2->show();
+    setProgress(QStringLiteral("Поиск ..."));
+    filterSalaryToPrice(m_table, ui->SpinEdit1->value());
+    FindDataOut();
+    setProgress(QString());
+}
+
+void TFormMercat::StringGrid1DblClick()
+{
+    // On a player row the double click opens the player card, which the program lacks yet.
+    if (m_table.MouseRow == 0)
+        ToolButtonSortClick();
+}
+
+void TFormMercat::StringGrid1KeyPress(QChar &Key)
+{
+    if (Key == u'\r')
+        StringGrid1DblClick();
 }
 
 void TFormMercat::ToolButtonStatClick()

@@ -15,6 +15,7 @@ class ImageList;
 class PlayerGrid;
 class PlayerGridModel;
 class QLabel;
+class QPainter;
 class QMenu;
 class QSpinBox;
 class QTimer;
@@ -51,11 +52,25 @@ public:
     void NClearClick() { ToolButtonClearClick(); }
     void ToolButtonOpenClick();
     void NOpenClick() { ToolButtonOpenClick(); }
+    void ToolButtonSortClick();
+    void NSortClick() { ToolButtonSortClick(); }
+    void ToolButtonSearchClick();
+    void NSearchClick() { ToolButtonSearchClick(); }
+    void NStatClick();
     void ToolButtonStatClick();
     void N3Click() { ToolButtonStatClick(); }
     void ToolButtonExitClick();
     void NExitClick() { ToolButtonExitClick(); }
     void Timer1Timer();
+
+    // The grid's events.
+    void StringGrid1DrawCell(QPainter &painter, int ACol, int ARow, const QRect &Rect);
+    void StringGrid1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void StringGrid1DblClick();
+    void StringGrid1KeyPress(QChar &Key);
+
+    // Rect with each side moved by its own amount; positive amounts move right or down.
+    static QRect KdnRect(const QRect &Rect, int DLeft, int DTop, int DRight, int DBottom);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,9 +80,12 @@ private:
     void setupToolBar();
     void setupStatusBar();
     void setupMenus();
+    void setupGridEvents();
     void bindCommand(QAction *action, void (TFormMercat::*handler)());
     void bindCommand(QToolButton *button, void (TFormMercat::*handler)());
     void setPanel(int panel, const QString &text);
+    // Panel 0 shows at once what a long command is doing, before it does it.
+    void setProgress(const QString &text);
     void showLoadedList(const QString &path);
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
@@ -76,6 +94,7 @@ private:
     PlayerTable m_table;
     PlayerGridModel *m_gridModel;
     std::unique_ptr<ImageList> ImageList1;
+    std::unique_ptr<ImageList> ImageListFlag;
     QFrame *ToolBar1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QTimer *Timer1 = nullptr;

@@ -3,10 +3,97 @@
 #include "PlayerGridModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Hands the painting of every player cell to the grid's drawCell.
+class PlayerCellDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit PlayerCellDelegate(PlayerGrid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (!m_grid->drawCell) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        m_grid->drawCell(*painter, index.column(), index.row() + 1, option.rect);
+        painter->restore();
+    }
+
+private:
+    PlayerGrid *m_grid;
+};
+
+} // namespace
+
+// The header row: painted by the grid's drawCell as row 0, its presses reported as the grid's.
+class PlayerGridHeader final : public QHeaderView
+{
+public:
+    explicit PlayerGridHeader(PlayerGrid *grid)
+        : QHeaderView(Qt::Horizontal, grid)
+        , m_grid(grid)
+    {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (!m_grid->drawCell) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        // The header cells keep a grid line on their right and bottom, as the player cells do.
+        const QRect cell = rect.adjusted(0, 0, -1, -1);
+        painter->save();
+        m_grid->drawCell(*painter, logicalIndex, 0, cell);
+        painter->restore();
+        painter->save();
+        painter->setPen(gridLineColor());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->restore();
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QHeaderView::mousePressEvent(event);
+        m_grid->reportPress(event, viewport());
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        QHeaderView::mouseDoubleClickEvent(event);
+        m_grid->reportDoubleClick(event, viewport());
+    }
+
+private:
+    QColor gridLineColor() const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(m_grid);
+        return QColor::fromRgba(
+            uint(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, m_grid)));
+    }
+
+    PlayerGrid *m_grid;
+};
 
 PlayerGrid::PlayerGrid(QWidget *parent)
     : QTableView(parent)
 {
+    setHorizontalHeader(new PlayerGridHeader(this));
+    setItemDelegate(new PlayerCellDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -96,4 +183,45 @@ void PlayerGrid::refill(const QList<int32_t> &view)
     const int oldRow = row();
     m_model->setView(view);
     setCurrentCell(column, oldRow);
+}
+
+void PlayerGrid::mousePressEvent(QMouseEvent *event)
+{
+    // Only a left press moves the current cell; a right press leaves it for the context menu.
+    if (event->button() == Qt::LeftButton)
+        QTableView::mousePressEvent(event);
+    else
+        event->accept();
+    reportPress(event, viewport());
+}
+
+void PlayerGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    reportDoubleClick(event, viewport());
+}
+
+void PlayerGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Either Enter key types a carriage return, and the grid itself does nothing with it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter)
+        event->accept();
+    else
+        QTableView::keyPressEvent(event);
+    const QString text = enter ? QStringLiteral("\r") : event->text();
+    if (text.size() == 1)
+        emit characterKeyPressed(text[0]);
+}
+
+void PlayerGrid::reportPress(QMouseEvent *event, QWidget *receiver)
+{
+    emit mousePressed(event->button(), event->modifiers(),
+                      receiver->mapTo(this, event->position().toPoint()));
+}
+
+void PlayerGrid::reportDoubleClick(QMouseEvent *event, QWidget *receiver)
+{
+    if (event->button() == Qt::LeftButton)
+        emit gridDoubleClicked();
+    reportPress(event, receiver);
 }

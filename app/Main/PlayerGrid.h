@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class PlayerGridModel;
 
 // The player grid: a header row (row 0) and the player rows below it, addressed by
@@ -34,6 +36,29 @@ public:
     // Rewrites the rows after the model's view changed, keeping the current cell in range.
     void refill(const QList<int32_t> &view);
 
+    // Paints cell (column, row), the header row included, into its rectangle without the
+    // grid lines. Every visible cell is painted through it.
+    std::function<void(QPainter &painter, int column, int row, const QRect &rect)> drawCell;
+
+signals:
+    // A press of any button on the grid or its header, at a point in the grid's coordinates,
+    // after the grid's own handling of it.
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint point);
+    // A double click with the left button on the grid or its header; the second press of it
+    // is reported by mousePressed right after.
+    void gridDoubleClicked();
+    // A key that types a character; Enter arrives as a carriage return.
+    void characterKeyPressed(QChar key);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    friend class PlayerGridHeader;
+    void reportPress(QMouseEvent *event, QWidget *receiver);
+    void reportDoubleClick(QMouseEvent *event, QWidget *receiver);
+
     PlayerGridModel *m_model = nullptr;
 };

@@ -1,0 +1,18 @@
+#include "SalaryPriceFilter.h"
+
+#include "IntegerConversion.h"
+#include "PlayerTable.h"
+
+void filterSalaryToPrice(PlayerTable &table, int rounds)
+{
+    Q_ASSERT(rounds >= 0 && rounds <= 10);
+    table.FoundIdx.clear();
+    for (const int32_t p : std::as_const(table.ViewIdx)) {
+        const int64_t salary = toInt32(table.ZPArr[p]);
+        const int64_t price = toInt32(table.PriceArr[p]);
+        // S·T < 0.9·P in whole numbers; 64 bits hold 10·S·T for any 32-bit salary.
+        if (10 * salary * rounds < 9 * price)
+            table.FoundIdx.append(p);
+    }
+    table.ViewIdx = table.FoundIdx;
+}

@@ -1,0 +1,250 @@
+#include "ImageList.h"
+#include "Main.h"
+#include "PlayerFixture.h"
+#include "PlayerGrid.h"
+#include "PlayerGridModel.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QColor White(255, 255, 255);
+const QColor LightGrey(225, 225, 225);
+
+} // namespace
+
+class GridPaintingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rowColours();
+    void currentCellMoves();
+    void flags_data();
+    void flags();
+    void emptyViewShowsNoFlag();
+    void textStaysInsideItsRectangle();
+    void mousePress_data();
+    void mousePress();
+
+private:
+    void show(const QList<Player> &players);
+    // Cell (column, row) in the grid's coordinates, without its grid lines; row 0 the header.
+    QRect cellRect(int column, int row) const;
+    QColor pixel(int column, int row, QPoint offset = QPoint(1, 1)) const;
+    QColor buttonFace() const { return m_form->palette().color(QPalette::Button); }
+
+    std::unique_ptr<TFormMercat> m_form;
+    PlayerGrid *m_grid = nullptr;
+};
+
+void GridPaintingTest::init()
+{
+    m_form = std::make_unique<TFormMercat>();
+    m_grid = m_form->grid();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void GridPaintingTest::cleanup()
+{
+    m_form.reset();
+}
+
+void GridPaintingTest::show(const QList<Player> &players)
+{
+    fillTable(m_form->table(), players);
+    m_form->FindDataOut();
+}
+
+QRect GridPaintingTest::cellRect(int column, int row) const
+{
+    if (row == 0) {
+        const QHeaderView *header = m_grid->horizontalHeader();
+        return QRect(header->pos() + QPoint(header->sectionViewportPosition(column), 0),
+                     QSize(header->sectionSize(column) - 1, header->height() - 1));
+    }
+    const QModelIndex index = m_grid->gridModel()->index(row - 1, column);
+    return m_grid->visualRect(index).translated(m_grid->viewport()->pos());
+}
+
+QColor GridPaintingTest::pixel(int column, int row, QPoint offset) const
+{
+    return m_grid->grab().toImage().pixelColor(cellRect(column, row).topLeft() + offset);
+}
+
+void GridPaintingTest::rowColours()
+{
+    QVERIFY(buttonFace() != White && buttonFace() != LightGrey);
+    show({Player{}, Player{}, Player{}, Player{}});
+    m_grid->setCurrentCell(2, 3);
+    const QImage image = m_grid->grab().toImage();
+    const auto at = [&](int column, int row) {
+        return image.pixelColor(cellRect(column, row).topLeft() + QPoint(1, 1));
+    };
+    for (int column : {0, 3, 5, 13}) {
+        QCOMPARE(at(column, 0), buttonFace());
+        QCOMPARE(at(column, 1), White);
+        QCOMPARE(at(column, 2), LightGrey);
+        QCOMPARE(at(column, 4), LightGrey);
+    }
+    QCOMPARE(at(1, 3), White);
+    QCOMPARE(at(2, 3), buttonFace());
+    QCOMPARE(at(3, 3), White);
+}
+
+void GridPaintingTest::currentCellMoves()
+{
+    show({Player{}, Player{}, Player{}});
+    m_grid->setCurrentCell(4, 2);
+    QCOMPARE(pixel(4, 2), buttonFace());
+    m_grid->setCurrentCell(6, 1);
+    QCOMPARE(pixel(4, 2), LightGrey);
+    QCOMPARE(pixel(6, 1), buttonFace());
+    // A current cell on the grey row of a sorted view follows the row, not the player.
+    m_form->table().ViewIdx = {2, 1, 0};
+    m_form->FindDataOut();
+    QCOMPARE(pixel(4, 2), LightGrey);
+    QCOMPARE(pixel(6, 1), buttonFace());
+}
+
+void GridPaintingTest::flags_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<int>("picture");
+    QTest::newRow("Россия") << "Россия" << 160;
+    QTest::newRow("Англия") << "Англия" << 9;
+    QTest::newRow("unknown country") << "Атлантида" << 0;
+    QTest::newRow("other spelling") << "россия" << 0;
+    QTest::newRow("empty country") << "" << 0;
+}
+
+void GridPaintingTest::flags()
+{
+    QFETCH(QString, country);
+    QFETCH(int, picture);
+    show({Player{.country = "Япония"}, Player{.country = country}});
+    m_grid->setCurrentCell(0, 1);
+
+    // The flag stands at left + 2, top + 1 on the row's own background.
+    const ImageList flags(QStringLiteral(":/flags/flags-26x18.png"), QSize(26, 18));
+    QImage expected(flags.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(LightGrey);
+    QPainter painter(&expected);
+    flags.draw(painter, QPoint(0, 0), picture);
+    painter.end();
+
+    const QRect cell = cellRect(3, 2);
+    const QImage image = m_grid->grab().toImage().convertToFormat(expected.format());
+    QCOMPARE(image.copy(QRect(cell.topLeft() + QPoint(2, 1), flags.size())), expected);
+    QCOMPARE(image.pixelColor(cell.topLeft() + QPoint(1, 1)), LightGrey);
+    QCOMPARE(image.pixelColor(cell.topLeft() + QPoint(2 + 26, 1)), LightGrey);
+
+    // The header's flag column shows no flag.
+    const QRect header = cellRect(3, 0);
+    for (int x = header.left(); x <= header.right(); ++x)
+        QCOMPARE(image.pixelColor(x, header.top() + 5), buttonFace());
+}
+
+void GridPaintingTest::emptyViewShowsNoFlag()
+{
+    m_form->FindDataOut();
+    const ImageList flags(QStringLiteral(":/flags/flags-26x18.png"), QSize(26, 18));
+    const QImage noFlag = flags.picture(0).toImage();
+    const QImage image = m_grid->grab().toImage();
+    const QPoint flagTopLeft = cellRect(3, 1).topLeft() + QPoint(2, 1);
+    // The hatching's opaque pixels come through unchanged.
+    int opaque = 0;
+    for (int y = 0; y < noFlag.height(); ++y) {
+        for (int x = 0; x < noFlag.width(); ++x) {
+            if (noFlag.pixelColor(x, y).alpha() != 255)
+                continue;
+            ++opaque;
+            QCOMPARE(image.pixelColor(flagTopLeft + QPoint(x, y)), noFlag.pixelColor(x, y));
+        }
+    }
+    QVERIFY(opaque > 100);
+    QCOMPARE(pixel(5, 1), White);
+}
+
+void GridPaintingTest::textStaysInsideItsRectangle()
+{
+    // Text wider than its cell is cut at both ends, so it reaches into the last columns of
+    // its rectangle but never past them, nor above 4 pixels from the top.
+    show({Player{.pos = "ЦПЦПЦПЦПЦПЦПЦПЦПЦП", .club = "Ж"}});
+    m_grid->setCurrentCell(0, 1);
+    const QImage image = m_grid->grab().toImage();
+    const QRect cell = cellRect(1, 1);
+    const QRect text = TFormMercat::KdnRect(cell, 0, 4, -3, 0);
+    int inked = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            if (image.pixelColor(x, y) == White)
+                continue;
+            QVERIFY2(text.contains(x, y),
+                     qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
+            ++inked;
+        }
+    }
+    QVERIFY(inked > 20);
+    bool leftEdge = false;
+    bool rightEdge = false;
+    for (int y = text.top(); y <= text.bottom(); ++y) {
+        leftEdge |= image.pixelColor(text.left(), y) != White;
+        rightEdge |= image.pixelColor(text.right(), y) != White;
+    }
+    QVERIFY(leftEdge && rightEdge);
+}
+
+void GridPaintingTest::mousePress_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("mouseCol");
+    QTest::addColumn<int>("mouseRow");
+    QTest::addColumn<int>("currentCol");
+    QTest::addColumn<int>("currentRow");
+    // The current cell starts at column 0 of row 1; row -1 stands for below the last row.
+    QTest::newRow("left on a header") << Qt::LeftButton << 5 << 0 << 5 << 0 << 0 << 1;
+    QTest::newRow("right on a header") << Qt::RightButton << 11 << 0 << 11 << 0 << 0 << 1;
+    QTest::newRow("left on a player") << Qt::LeftButton << 7 << 2 << 7 << 2 << 7 << 2;
+    QTest::newRow("right on a player") << Qt::RightButton << 7 << 2 << 7 << 2 << 0 << 1;
+    QTest::newRow("middle on a player") << Qt::MiddleButton << 4 << 1 << 4 << 1 << 0 << 1;
+    QTest::newRow("below the last row") << Qt::LeftButton << 3 << -1 << -1 << -1 << 0 << 1;
+}
+
+void GridPaintingTest::mousePress()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    QFETCH(int, mouseCol);
+    QFETCH(int, mouseRow);
+    QFETCH(int, currentCol);
+    QFETCH(int, currentRow);
+    show({Player{}, Player{}});
+    PlayerTable &table = m_form->table();
+    table.HeaderHit = row != 0;
+
+    // A press lands on the widget under the pointer: the header's viewport or the grid's.
+    const QRect cell = row == -1 ? cellRect(column, 2).translated(0, 3 * PlayerGrid::RowHeight)
+                                 : cellRect(column, row);
+    QWidget *receiver = m_grid->childAt(cell.center());
+    QTest::mousePress(receiver, button, {}, receiver->mapFrom(m_grid, cell.center()));
+    QCOMPARE(table.MouseCol, mouseCol);
+    QCOMPARE(table.MouseRow, mouseRow);
+    QCOMPARE(table.HeaderHit, mouseRow == 0);
+    QCOMPARE(m_grid->col(), currentCol);
+    QCOMPARE(m_grid->row(), currentRow);
+}
+
+QTEST_MAIN(GridPaintingTest)
+#include "GridPaintingTest.moc"
