@@ -54,6 +54,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A text grid has no type-to-find; at a million rows it would walk the whole list.
+    void keyboardSearch(const QString &) override {}
 
 private:
     friend class PlayerGridHeader;
