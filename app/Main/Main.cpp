@@ -5,6 +5,7 @@
 #include "MarketListReader.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
+#include "WindowLook.h"
 #include "ui_Main.h"
 
 #include <QClipboard>
@@ -95,13 +96,7 @@ TFormMercat::TFormMercat(QWidget *parent)
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/program-48.png")));
 
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    font.setPixelSize(11);
-    setFont(font);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, background.color(QPalette::Button));
-    setPalette(background);
+    setWindowLook(this);
 
     ui->StringGrid1->setGridModel(m_gridModel);
     ui->centralwidget->installEventFilter(this);
@@ -109,6 +104,8 @@ TFormMercat::TFormMercat(QWidget *parent)
     setupToolBar();
     setupMenus();
     setupStatusBar();
+    setupPlayerCard();
+    setupClipboardCopy();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -119,6 +116,7 @@ TFormMercat::TFormMercat(QWidget *parent)
     FormCreate();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    createSideWindows();
 }
 
 TFormMercat::~TFormMercat() = default;
@@ -150,7 +148,7 @@ void TFormMercat::setupToolBar()
         {"ToolButtonExcel", u"Экспорт в Excel (F8)", nullptr},
         {"ToolButtonStat", u"Статистика (F9)", &TFormMercat::ToolButtonStatClick},
         {"ToolButtonExit", u"Выход (F10)", &TFormMercat::ToolButtonExitClick},
-        {"ToolButtonAbout", u"О программе (F1)", nullptr},
+        {"ToolButtonAbout", u"О программе (F1)", &TFormMercat::ToolButtonAboutClick},
     }};
 
     ImageList1 =

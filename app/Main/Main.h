@@ -14,6 +14,8 @@ class TFormMercat;
 class ImageList;
 class PlayerGrid;
 class PlayerGridModel;
+class TFormAbout;
+class TFormInfo;
 class QLabel;
 class QMenu;
 class QSpinBox;
@@ -56,6 +58,17 @@ public:
     void ToolButtonExitClick();
     void NExitClick() { ToolButtonExitClick(); }
     void Timer1Timer();
+    void ToolButtonAboutClick();
+    void NAboutClick() { ToolButtonAboutClick(); }
+
+    // The player card: a double click or Enter in the grid.
+    void StringGrid1DblClick();
+    void StringGrid1KeyPress(QChar Key);
+
+    // The grid's copy commands.
+    void UnicodeDOS2Click();
+    void N1251Windows2Click();
+    void Windows1Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,6 +84,10 @@ private:
     void showLoadedList(const QString &path);
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
+    void createSideWindows();
+    void setupPlayerCard();
+    void setupClipboardCopy();
+    void sortFromHeader();
 
     std::unique_ptr<Ui::TFormMercat> ui;
     PlayerTable m_table;
@@ -80,4 +97,6 @@ private:
     QMenu *PopupMenu1 = nullptr;
     QTimer *Timer1 = nullptr;
     std::array<QLabel *, 5> m_panels{};
+    TFormAbout *FormAbout = nullptr;
+    TFormInfo *FormInfo = nullptr;
 };

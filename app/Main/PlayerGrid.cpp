@@ -3,6 +3,7 @@
 #include "PlayerGridModel.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 PlayerGrid::PlayerGrid(QWidget *parent)
     : QTableView(parent)
@@ -96,4 +97,14 @@ void PlayerGrid::refill(const QList<int32_t> &view)
     const int oldRow = row();
     m_model->setView(view);
     setCurrentCell(column, oldRow);
+}
+
+void PlayerGrid::mousePressEvent(QMouseEvent *event)
+{
+    // Only a left press chooses the current cell; the right one opens the menu where it is.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }

@@ -34,6 +34,9 @@ public:
     // Rewrites the rows after the model's view changed, keeping the current cell in range.
     void refill(const QList<int32_t> &view);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     PlayerGridModel *m_model = nullptr;
 };
