@@ -96,26 +96,17 @@ void AboutWindowTest::opensModal_data()
 void AboutWindowTest::opensModal()
 {
     QFETCH(bool, key);
-    bool modal = false;
-    bool openAfterEscape = false;
-    bool openAfterEnter = true;
-    ModalAnswer answer([&](QWidget *window) {
-        modal = window == m_about && m_about->windowModality() == Qt::ApplicationModal;
-        QWidget *focus = QApplication::focusWidget();
-        QCOMPARE(focus, child<QPushButton>("OKButton"));
-        QTest::keyClick(focus, Qt::Key_Escape);
-        openAfterEscape = m_about->isVisible();
-        QTest::keyClick(focus, Qt::Key_Return);
-        openAfterEnter = m_about->isVisible();
-    });
+    DialogKeys keys;
+    ModalAnswer answer([&](QWidget *) { keys = pressEscapeThenEnter(m_about); });
     if (key)
         QTest::keyClick(m_form.get(), Qt::Key_F1);
     else
         m_form->findChild<QToolButton *>("ToolButtonAbout")->click();
     QCOMPARE(answer.shown, 1);
-    QVERIFY(modal);
-    QVERIFY(openAfterEscape);
-    QVERIFY(!openAfterEnter);
+    QVERIFY(keys.modal);
+    QCOMPARE(keys.focus, "OKButton");
+    QVERIFY(keys.openAfterEscape);
+    QVERIFY(!keys.openAfterEnter);
     QCOMPARE(m_about->result(), int(QDialog::Accepted));
     QCOMPARE(m_form->findChildren<TFormAbout *>().size(), 1);
 }

@@ -3,11 +3,13 @@
 #include "PlayerGrid.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QModelIndex>
 #include <QStringEncoder>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -74,3 +76,28 @@ private:
     std::function<void(QWidget *)> m_answer;
     QTimer m_timer;
 };
+
+// How an open dialog took Escape and then Enter, both pressed on the widget with the focus.
+struct DialogKeys
+{
+    bool modal = false;
+    QString focus;
+    bool openAfterEscape = false;
+    bool openAfterEnter = true;
+};
+
+inline DialogKeys pressEscapeThenEnter(QDialog *dialog)
+{
+    DialogKeys keys;
+    keys.modal = QApplication::activeModalWidget() == dialog &&
+                 dialog->windowModality() == Qt::ApplicationModal;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return keys;
+    keys.focus = focus->objectName();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    keys.openAfterEscape = dialog->isVisible();
+    QTest::keyClick(focus, Qt::Key_Return);
+    keys.openAfterEnter = dialog->isVisible();
+    return keys;
+}
