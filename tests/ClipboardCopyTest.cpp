@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -41,6 +42,7 @@ private slots:
     void copies();
     void keysWorkOnlyInTheGrid_data();
     void keysWorkOnlyInTheGrid();
+    void rightClickLeavesCurrentCell_data();
     void rightClickLeavesCurrentCell();
 
 private:
@@ -150,13 +152,24 @@ void ClipboardCopyTest::keysWorkOnlyInTheGrid()
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
+void ClipboardCopyTest::rightClickLeavesCurrentCell_data()
+{
+    QTest::addColumn<bool>("header");
+    QTest::newRow("on another player cell") << false;
+    QTest::newRow("on a header cell") << true;
+}
+
 void ClipboardCopyTest::rightClickLeavesCurrentCell()
 {
+    QFETCH(bool, header);
     m_form->openMarketList(writeMarketList(m_dir, samplePlayers()));
     clickCell(2, 1);
 
     QWindow *window = m_form->windowHandle();
-    const QPoint elsewhere = m_grid->viewport()->mapTo(m_form.get(), cellCentre(m_grid, 4, 3));
+    QWidget *headerRow = m_grid->horizontalHeader()->viewport();
+    const QPoint elsewhere =
+        header ? headerRow->mapTo(m_form.get(), QPoint(200, PlayerGrid::RowHeight / 2))
+               : m_grid->viewport()->mapTo(m_form.get(), cellCentre(m_grid, 4, 3));
     QTest::mousePress(window, Qt::RightButton, {}, elsewhere);
     QTest::mouseRelease(window, Qt::RightButton, {}, elsewhere);
     auto *menu = m_form->findChild<QMenu *>("PopupMenu1");

@@ -3,11 +3,21 @@
 #include "PlayerGrid.h"
 #include "ui_Main.h"
 
+#include <QHeaderView>
+#include <QMenu>
+
 void TFormMercat::setupClipboardCopy()
 {
     bindCommand(ui->UnicodeDOS2, &TFormMercat::UnicodeDOS2Click);
     bindCommand(ui->N1251Windows2, &TFormMercat::N1251Windows2Click);
     bindCommand(ui->Windows1, &TFormMercat::Windows1Click);
+
+    // The header row belongs to the grid: a right click there opens the same menu.
+    QHeaderView *header = grid()->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint &pos) {
+        PopupMenu1->popup(header->viewport()->mapToGlobal(pos));
+    });
 }
 
 // Both cell commands leave the same Unicode text; programs that ask for OEM text get the
