@@ -325,10 +325,22 @@ void MainWindowTest::keysWorkWithoutVisibleMenu()
     QFETCH(QString, action);
     QFETCH(QKeySequence, key);
     QSignalSpy triggered(m_form->findChild<QAction *>(action), &QAction::triggered);
+    // F1 shows the modal About window; closing it lets the key's command return.
+    QString modalTitle;
+    if (action == "NAbout") {
+        QTimer::singleShot(0, m_form.get(), [&modalTitle] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                modalTitle = modal->windowTitle();
+                modal->close();
+            }
+        });
+    }
     QTest::keySequence(m_form.get(), key);
     QCOMPARE(triggered.count(), 1);
     if (action == "NOpen")
         QCOMPARE(m_dialogCalls, 1);
+    if (action == "NAbout")
+        QCOMPARE(modalTitle, "О программе");
 }
 
 void MainWindowTest::openShowsList()

@@ -3,6 +3,7 @@
 #include "PlayerFixture.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
+#include "WindowTestHelpers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,7 +32,7 @@ private slots:
     void pressOnHeaderChoosesColumn();
     void doubleClickOnHeaderSorts();
     void enterSortsOnlyAfterHeaderPress();
-    void doubleClickOnPlayerDoesNothingYet();
+    void doubleClickOnPlayerDoesNotSort();
     void failedSortKeepsView();
     void sortOfEmptyView();
     void salaryFilterCommand();
@@ -234,18 +235,23 @@ void QueryCommandsTest::enterSortsOnlyAfterHeaderPress()
     QCOMPARE(m_form->table().ViewIdx, View({1, 0}));
     QCOMPARE(header(0), "№ >");
 
+    // After a press on a player cell Enter opens the card instead.
     press(6, 1);
+    ModalAnswer card([](QWidget *) {});
     QTest::keyClick(m_grid, Qt::Key_Enter);
+    QCOMPARE(card.shown, 1);
     QCOMPARE(m_form->table().ViewIdx, View({1, 0}));
     QCOMPARE(header(0), "№ >");
 }
 
-void QueryCommandsTest::doubleClickOnPlayerDoesNothingYet()
+void QueryCommandsTest::doubleClickOnPlayerDoesNotSort()
 {
     show({{.age = "25"}, {.age = "30"}});
     const QPoint point(m_grid->columnViewportPosition(6) + 5, m_grid->rowViewportPosition(1) + 5);
     QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, point);
+    ModalAnswer card([](QWidget *) {});
     QTest::mouseDClick(m_grid->viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(card.shown, 1);
     QCOMPARE(m_form->table().ViewIdx, View({0, 1}));
     QCOMPARE(header(6), "Воз");
     QCOMPARE(m_form->table().MouseRow, 2);

@@ -8,6 +8,7 @@
 #include "PlayerGridModel.h"
 #include "SalaryPriceFilter.h"
 #include "SearchFilter.h"
+#include "WindowLook.h"
 #include "ui_Main.h"
 
 #include <QCheckBox>
@@ -100,13 +101,7 @@ TFormMercat::TFormMercat(QWidget *parent)
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/program-48.png")));
 
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    font.setPixelSize(11);
-    setFont(font);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, background.color(QPalette::Button));
-    setPalette(background);
+    setWindowLook(this);
 
     ui->StringGrid1->setGridModel(m_gridModel);
     ui->centralwidget->installEventFilter(this);
@@ -115,6 +110,7 @@ TFormMercat::TFormMercat(QWidget *parent)
     setupToolBar();
     setupMenus();
     setupStatusBar();
+    setupClipboardCopy();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -125,6 +121,7 @@ TFormMercat::TFormMercat(QWidget *parent)
     FormCreate();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    createSideWindows();
 }
 
 TFormMercat::~TFormMercat() = default;
@@ -156,7 +153,7 @@ void TFormMercat::setupToolBar()
         {"ToolButtonExcel", u"Экспорт в Excel (F8)", nullptr},
         {"ToolButtonStat", u"Статистика (F9)", &TFormMercat::ToolButtonStatClick},
         {"ToolButtonExit", u"Выход (F10)", &TFormMercat::ToolButtonExitClick},
-        {"ToolButtonAbout", u"О программе (F1)", nullptr},
+        {"ToolButtonAbout", u"О программе (F1)", &TFormMercat::ToolButtonAboutClick},
     }};
 
     ImageList1 =
@@ -417,19 +414,6 @@ void TFormMercat::NStatClick()
     filterSalaryToPrice(m_table, ui->SpinEdit1->value());
     FindDataOut();
     setProgress(QString());
-}
-
-void TFormMercat::StringGrid1DblClick()
-{
-    // On a player row the double click opens the player card, which the program lacks yet.
-    if (m_table.MouseRow == 0)
-        ToolButtonSortClick();
-}
-
-void TFormMercat::StringGrid1KeyPress(QChar &Key)
-{
-    if (Key == u'\r')
-        StringGrid1DblClick();
 }
 
 void TFormMercat::ToolButtonStatClick()

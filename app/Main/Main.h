@@ -14,6 +14,8 @@ class TFormMercat;
 class ImageList;
 class PlayerGrid;
 class PlayerGridModel;
+class TFormAbout;
+class TFormInfo;
 class QLabel;
 class QPainter;
 class QMenu;
@@ -62,10 +64,18 @@ public:
     void ToolButtonExitClick();
     void NExitClick() { ToolButtonExitClick(); }
     void Timer1Timer();
+    void ToolButtonAboutClick();
+    void NAboutClick() { ToolButtonAboutClick(); }
+
+    // The grid's copy commands.
+    void UnicodeDOS2Click();
+    void N1251Windows2Click();
+    void Windows1Click();
 
     // The grid's events.
     void StringGrid1DrawCell(QPainter &painter, int ACol, int ARow, const QRect &Rect);
     void StringGrid1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    // A double click or Enter: the sort on the header row, the player card on a player row.
     void StringGrid1DblClick();
     void StringGrid1KeyPress(QChar &Key);
 
@@ -89,6 +99,8 @@ private:
     void showLoadedList(const QString &path);
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
+    void createSideWindows();
+    void setupClipboardCopy();
 
     std::unique_ptr<Ui::TFormMercat> ui;
     PlayerTable m_table;
@@ -99,4 +111,6 @@ private:
     QMenu *PopupMenu1 = nullptr;
     QTimer *Timer1 = nullptr;
     std::array<QLabel *, 5> m_panels{};
+    TFormAbout *FormAbout = nullptr;
+    TFormInfo *FormInfo = nullptr;
 };

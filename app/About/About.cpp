@@ -1,0 +1,99 @@
+#include "About.h"
+
+#include "AboutSettings.h"
+#include "ui_About.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+constexpr int LabelHeight = 14;
+
+void fitToText(QLabel *label)
+{
+    label->resize(label->sizeHint().width(), LabelHeight);
+}
+
+// The system picks the mail program or the browser; a link it cannot open is not reported.
+void openLink(const char16_t *target)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromUtf16(target)));
+}
+
+} // namespace
+
+TFormAbout::TFormAbout(QWidget *parent)
+    : FixedDialog(parent)
+    , ui(std::make_unique<Ui::TFormAbout>())
+{
+    ui->setupUi(this);
+    setFixedSize(309, 190);
+
+    ui->Version->setText(QString::fromUtf16(AboutSettings::VersionText));
+    ui->Label2->setText(QString::fromUtf16(AboutSettings::AuthorName));
+    ui->Comments->setText(QString::fromUtf16(AboutSettings::AuthorEmail));
+    ui->ProgramIcon->setPixmap(
+        QPixmap(QStringLiteral(":/pictures/program-48.png"))
+            .scaled(ui->ProgramIcon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    // The window's font is wider than the one the layout was drawn for: labels take the width
+    // of their text, and the game's name follows the description as the end of its phrase.
+    for (QLabel *label : {ui->ProductName, ui->Label3, ui->Version, ui->LabelAuthor, ui->Label2,
+                          ui->Label1, ui->Comments})
+        fitToText(label);
+    ui->Label3->move(ui->ProductName->geometry().right() + 1 +
+                         fontMetrics().horizontalAdvance(QLatin1Char(' ')),
+                     ui->ProductName->y());
+
+    for (QLabel *link : {ui->Label3, ui->Label2, ui->Comments}) {
+        QPalette colours = link->palette();
+        colours.setColor(QPalette::WindowText, colours.color(QPalette::Highlight));
+        link->setPalette(colours);
+        link->installEventFilter(this);
+    }
+    QPalette background = ui->Comments->palette();
+    background.setColor(QPalette::Window, background.color(QPalette::Button));
+    ui->Comments->setPalette(background);
+
+    connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TFormAbout::~TFormAbout() = default;
+
+bool TFormAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    // A link opens when the left button is let go over it, as a click on a button does.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const auto *label = qobject_cast<QLabel *>(watched);
+        if (label && mouse->button() == Qt::LeftButton &&
+            label->rect().contains(mouse->position().toPoint())) {
+            if (label == ui->Comments)
+                CommentsClick();
+            else if (label == ui->Label3)
+                Label3Click();
+            else if (label == ui->Label2)
+                Label2Click();
+        }
+    }
+    return FixedDialog::eventFilter(watched, event);
+}
+
+void TFormAbout::CommentsClick()
+{
+    openLink(AboutSettings::MailLink);
+}
+
+void TFormAbout::Label3Click()
+{
+    openLink(AboutSettings::SiteUrl);
+}
+
+void TFormAbout::Label2Click()
+{
+    openLink(AboutSettings::ProfileUrl);
+}

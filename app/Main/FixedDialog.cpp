@@ -1,0 +1,30 @@
+#include "FixedDialog.h"
+
+#include "WindowLook.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+
+FixedDialog::FixedDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setWindowLook(this);
+}
+
+void FixedDialog::showEvent(QShowEvent *event)
+{
+    if (const QScreen *where = screen())
+        move(where->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void FixedDialog::keyPressEvent(QKeyEvent *event)
+{
+    // QDialog would reject on Escape; these windows have no button for it.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,17 @@
+#include "About.h"
+#include "Info.h"
+#include "Main.h"
+#include "ui_Main.h"
+
+void TFormMercat::createSideWindows()
+{
+    // Made once, after the main window and in this order; each is shown modally on demand.
+    FormAbout = new TFormAbout(this);
+    FormInfo = new TFormInfo(this);
+    bindCommand(ui->NAbout, &TFormMercat::NAboutClick);
+}
+
+void TFormMercat::ToolButtonAboutClick()
+{
+    FormAbout->exec();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "PlayerGrid.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QModelIndex>
+#include <QStringEncoder>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Three players whose columns all differ, so that a value shown in the wrong place shows up;
+// the third one comes from a country the game's table does not know.
+inline QStringList samplePlayers()
+{
+    return {
+        "100001/Иван "
+        "Петров/Россия/Зенит/ЦП/24/61/35/72/95/120/2500/25/10/10/10/10/10/10/10/10/10/5",
+        "100002/Пауло "
+        "Силва/Голландия/Аякс/ЛФ/27/75/48/81/90/0/4100/10/10/22/10/10/10/10/10/10/31/12",
+        "100003/Ким Ли/Атлантида/Звезда/ВР/19/44/15/55/80/0/900/10/10/10/10/10/10/10/10/10/10/3",
+    };
+}
+
+// Writes a market list as the game does: Windows-1251, CR LF, two header lines, the records
+// and the end line.
+inline QString writeMarketList(const QTemporaryDir &dir, const QStringList &records)
+{
+    const QString path = dir.filePath(QStringLiteral("market.mkl"));
+    QStringList lines = {QStringLiteral("Торнео"), QStringLiteral("Сезон 27, тур 14")};
+    lines << records << QStringLiteral("-999/");
+    QStringEncoder encoder("windows-1251");
+    const QByteArray bytes = encoder.encode(lines.join(QStringLiteral("\r\n")) + "\r\n");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The centre of grid cell (column, row), row 1 being the first player row, in the
+// coordinates of the grid's viewport.
+inline QPoint cellCentre(const PlayerGrid *grid, int column, int row)
+{
+    return grid->visualRect(grid->model()->index(row - 1, column)).center();
+}
+
+// Answers every modal window once it shows, from inside its own event loop, and closes it
+// if the answer left it open, so that a failed check cannot leave a test waiting.
+class ModalAnswer final : public QObject
+{
+public:
+    explicit ModalAnswer(std::function<void(QWidget *)> answer)
+        : m_answer(std::move(answer))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            ++shown;
+            m_answer(modal);
+            if (modal->isVisible())
+                modal->close();
+        });
+        m_timer.start(10);
+    }
+
+    int shown = 0;
+
+private:
+    std::function<void(QWidget *)> m_answer;
+    QTimer m_timer;
+};
+
+// How an open dialog took Escape and then Enter, both pressed on the widget with the focus.
+struct DialogKeys
+{
+    bool modal = false;
+    QString focus;
+    bool openAfterEscape = false;
+    bool openAfterEnter = true;
+};
+
+inline DialogKeys pressEscapeThenEnter(QDialog *dialog)
+{
+    DialogKeys keys;
+    keys.modal = QApplication::activeModalWidget() == dialog &&
+                 dialog->windowModality() == Qt::ApplicationModal;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return keys;
+    keys.focus = focus->objectName();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    keys.openAfterEscape = dialog->isVisible();
+    QTest::keyClick(focus, Qt::Key_Return);
+    keys.openAfterEnter = dialog->isVisible();
+    return keys;
+}
