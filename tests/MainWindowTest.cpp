@@ -55,6 +55,17 @@ private:
     QTimer m_timer;
 };
 
+// No spreadsheet program: the export only says so, and nothing is started.
+class NoSpreadsheetProgram final : public AutomationBackend
+{
+public:
+    bool isInstalled(std::u16string_view) override { return false; }
+    std::unique_ptr<AutomationObject> create(std::u16string_view) override
+    {
+        throw AutomationError(u"not installed", AutomationCode::ClassNotRegistered);
+    }
+};
+
 } // namespace
 
 class MainWindowTest : public QObject
@@ -104,6 +115,7 @@ private:
 void MainWindowTest::init()
 {
     m_form = std::make_unique<TFormMercat>();
+    m_form->automation = std::make_unique<NoSpreadsheetProgram>();
     m_dialogCalls = 0;
     m_form->askMarketListFile = [this](QWidget *) {
         ++m_dialogCalls;
@@ -347,6 +359,7 @@ void MainWindowTest::keysWorkWithoutVisibleMenu()
     QFETCH(QString, action);
     QFETCH(QKeySequence, key);
     QSignalSpy triggered(m_form->findChild<QAction *>(action), &QAction::triggered);
+    MessageBoxCatcher catcher;
     QTest::keySequence(m_form.get(), key);
     QCOMPARE(triggered.count(), 1);
     if (action == "NOpen")
