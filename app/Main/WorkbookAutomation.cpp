@@ -36,7 +36,6 @@ struct Workbook
 struct Application
 {
     std::shared_ptr<SpreadsheetProgram> program;
-    bool enableEvents = true;
     bool visible = false;
     std::vector<std::shared_ptr<Workbook>> workbooks;
 };
@@ -312,8 +311,9 @@ private:
             return std::make_unique<ApplicationHandle>(m_part);
         }
         if (call.is(u"EnableEvents")) {
+            // A workbook file has no events to switch off: the setting is checked and dropped.
             call.expect(Call::Put, 1);
-            m_part->enableEvents = call.boolean(0);
+            call.boolean(0);
             return nullptr;
         }
         if (call.is(u"WorkBooks")) {
