@@ -89,6 +89,9 @@ public:
     virtual std::unique_ptr<AutomationObject> create(std::u16string_view progId) = 0;
 };
 
+// The ProgID of the spreadsheet program that the export drives.
+inline constexpr char16_t ExcelApplication[] = u"Excel.Application";
+
 // The platform's back end: COM on Windows, the workbook object model elsewhere.
 std::unique_ptr<AutomationBackend> systemAutomation();
 

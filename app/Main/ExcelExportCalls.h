@@ -6,9 +6,6 @@
 
 #include <functional>
 
-// The ProgID the export asks for.
-inline constexpr char16_t ExcelApplication[] = u"Excel.Application";
-
 // Hands rows × columns texts to a new Excel workbook in twelve late-bound calls, all of them
 // in one bulk "Value" put, and makes Excel visible. cellText(column, row) counts from 0;
 // beforeShowing runs just before Excel becomes visible. Every reference taken is released

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::u16string_view ExcelProgId = u"Excel.Application";
 constexpr int32_t MaxRows = 1048576;
 constexpr int32_t MaxColumns = 16384;
 
@@ -36,7 +35,6 @@ struct Workbook
 struct Application
 {
     std::shared_ptr<SpreadsheetProgram> program;
-    bool visible = false;
     std::vector<std::shared_ptr<Workbook>> workbooks;
 };
 
@@ -322,8 +320,7 @@ private:
         }
         if (call.is(u"Visible")) {
             call.expect(Call::Put, 1);
-            m_part->visible = call.boolean(0);
-            if (m_part->visible)
+            if (call.boolean(0))
                 showWorkbooks();
             return nullptr;
         }
@@ -377,12 +374,12 @@ WorkbookAutomation::WorkbookAutomation(std::unique_ptr<SpreadsheetProgram> progr
 
 bool WorkbookAutomation::isInstalled(std::u16string_view progId)
 {
-    return sameName(progId, ExcelProgId) && m_program->isRegistered();
+    return sameName(progId, ExcelApplication) && m_program->isRegistered();
 }
 
 std::unique_ptr<AutomationObject> WorkbookAutomation::create(std::u16string_view progId)
 {
-    if (!sameName(progId, ExcelProgId))
+    if (!sameName(progId, ExcelApplication))
         throw AutomationError::creation(u"Класс не зарегистрирован", progId,
                                         AutomationCode::ClassNotRegistered);
     auto application = std::make_shared<Application>();
