@@ -36,6 +36,17 @@ QString record(const QString &name, const QString &country, const QString &club,
            "\r\n";
 }
 
+// No spreadsheet program: the export only says so, and nothing is started.
+class NoSpreadsheetProgram final : public AutomationBackend
+{
+public:
+    bool isInstalled(std::u16string_view) override { return false; }
+    std::unique_ptr<AutomationObject> create(std::u16string_view) override
+    {
+        throw AutomationError(u"not installed", AutomationCode::ClassNotRegistered);
+    }
+};
+
 } // namespace
 
 class MainWindowTest : public QObject
@@ -82,6 +93,7 @@ private:
 void MainWindowTest::init()
 {
     m_form = std::make_unique<TFormMercat>();
+    m_form->automation = std::make_unique<NoSpreadsheetProgram>();
     m_dialogCalls = 0;
     m_form->askMarketListFile = [this](QWidget *) {
         ++m_dialogCalls;
@@ -335,6 +347,7 @@ void MainWindowTest::keysWorkWithoutVisibleMenu()
             }
         });
     }
+    MessageBoxCatcher catcher;
     QTest::keySequence(m_form.get(), key);
     QCOMPARE(triggered.count(), 1);
     if (action == "NOpen")

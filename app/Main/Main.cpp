@@ -150,7 +150,7 @@ void TFormMercat::setupToolBar()
         {"ToolButtonOpen", u"Открыть (F3)", &TFormMercat::ToolButtonOpenClick},
         {"ToolButtonSort", u"Сортировка  (F5)", &TFormMercat::ToolButtonSortClick},
         {"ToolButtonSearch", u"Поиск (F7)", &TFormMercat::ToolButtonSearchClick},
-        {"ToolButtonExcel", u"Экспорт в Excel (F8)", nullptr},
+        {"ToolButtonExcel", u"Экспорт в Excel (F8)", &TFormMercat::ToolButtonExcelClick},
         {"ToolButtonStat", u"Статистика (F9)", &TFormMercat::ToolButtonStatClick},
         {"ToolButtonExit", u"Выход (F10)", &TFormMercat::ToolButtonExitClick},
         {"ToolButtonAbout", u"О программе (F1)", &TFormMercat::ToolButtonAboutClick},
@@ -199,6 +199,7 @@ void TFormMercat::setupMenus()
     bindCommand(ui->NStat, &TFormMercat::NStatClick);
     bindCommand(ui->N3, &TFormMercat::N3Click);
     bindCommand(ui->NExit, &TFormMercat::NExitClick);
+    bindCommand(ui->NExcel, &TFormMercat::NExcelClick);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -246,6 +247,8 @@ void TFormMercat::runCommand(const std::function<void()> &command)
         command();
     } catch (const Error &error) {
         QMessageBox::critical(this, windowTitle(), error.text());
+    } catch (const AutomationError &error) {
+        QMessageBox::critical(this, windowTitle(), QString::fromStdU16String(error.text()));
     } catch (const std::exception &error) {
         QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(error.what()));
     }

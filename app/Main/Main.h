@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Automation.h"
 #include "PlayerTable.h"
 
 #include <QMainWindow>
@@ -40,6 +41,8 @@ public:
 
     // Asks the user for a market list; tests answer it without a dialog.
     std::function<QString(QWidget *parent)> askMarketListFile;
+    // The automation layer the export drives: the system's, unless a test puts its own.
+    std::unique_ptr<AutomationBackend> automation;
 
     // Runs a command: an error it raises is shown in a message box and the window stays usable.
     void runCommand(const std::function<void()> &command);
@@ -63,6 +66,9 @@ public:
     void N3Click() { ToolButtonStatClick(); }
     void ToolButtonExitClick();
     void NExitClick() { ToolButtonExitClick(); }
+    bool IsOLEObjectInstalled(const QString &Name);
+    void ToolButtonExcelClick();
+    void NExcelClick() { ToolButtonExcelClick(); }
     void Timer1Timer();
     void ToolButtonAboutClick();
     void NAboutClick() { ToolButtonAboutClick(); }

@@ -1,0 +1,134 @@
+#pragma once
+
+// Late-bound automation: an object is driven by member names, an invoke kind and arguments,
+// as COM's IDispatch does. Free of Qt, so the COM back end builds on its own for Windows.
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The values are IDispatch's invoke flags; a method call also allows a property get.
+enum class InvokeKind : uint16_t
+{
+    Method = 3,
+    PropertyGet = 2,
+    PropertyPut = 4,
+};
+
+// Texts indexed [1..rows, 1..columns], passed as a two-dimensional automation array.
+class TextArray final
+{
+public:
+    TextArray(int32_t rows, int32_t columns);
+
+    int32_t rows() const { return m_rows; }
+    int32_t columns() const { return m_columns; }
+    const std::u16string &at(int32_t row, int32_t column) const
+    {
+        return m_cells[index(row, column)];
+    }
+    void set(int32_t row, int32_t column, std::u16string text)
+    {
+        m_cells[index(row, column)] = std::move(text);
+    }
+
+private:
+    std::size_t index(int32_t row, int32_t column) const
+    {
+        return std::size_t(row - 1) * std::size_t(m_columns) + std::size_t(column - 1);
+    }
+
+    int32_t m_rows;
+    int32_t m_columns;
+    std::vector<std::u16string> m_cells;
+};
+
+class AutomationObject;
+
+// The argument kinds: a Boolean and a 32-bit integer by value; an integer, an object and a
+// text array by reference. The referenced values must outlive the call.
+struct IntegerRef
+{
+    int32_t *value;
+};
+struct ObjectRef
+{
+    AutomationObject *object;
+};
+struct TextArrayRef
+{
+    const TextArray *array;
+};
+using Argument = std::variant<bool, int32_t, IntegerRef, ObjectRef, TextArrayRef>;
+
+// A handle to one automation object: it owns its reference and releases it when it goes.
+class AutomationObject
+{
+public:
+    virtual ~AutomationObject() = default;
+
+    // Invokes a member with positional arguments; for a put the last one is the value.
+    // Gives the object the member returns, or null when it returns none.
+    virtual std::unique_ptr<AutomationObject> call(std::u16string_view member, InvokeKind kind,
+                                                   std::span<const Argument> arguments) = 0;
+};
+
+// Where automation objects come from: the system's registry of ProgIDs.
+class AutomationBackend
+{
+public:
+    virtual ~AutomationBackend() = default;
+
+    // True when an object is registered under the ProgID; creates nothing.
+    virtual bool isInstalled(std::u16string_view progId) = 0;
+    virtual std::unique_ptr<AutomationObject> create(std::u16string_view progId) = 0;
+};
+
+// The ProgID of the spreadsheet program that the export drives.
+inline constexpr char16_t ExcelApplication[] = u"Excel.Application";
+
+// The platform's back end: COM on Windows, the workbook object model elsewhere.
+std::unique_ptr<AutomationBackend> systemAutomation();
+
+// A failed automation call; text() is what the user reads, code() the failure code (HRESULT).
+class AutomationError final : public std::exception
+{
+public:
+    AutomationError(std::u16string text, int32_t code)
+        : m_text(std::move(text))
+        , m_code(code)
+    {}
+
+    // The object's or the system's description, completed by what failed.
+    static AutomationError creation(std::u16string description, std::u16string_view progId,
+                                    int32_t code);
+    static AutomationError unknownMember(std::u16string_view member, int32_t code);
+    static AutomationError noObject(std::u16string_view member);
+
+    const std::u16string &text() const { return m_text; }
+    int32_t code() const { return m_code; }
+    const char *what() const noexcept override { return "automation error"; }
+
+private:
+    std::u16string m_text;
+    int32_t m_code;
+};
+
+// A member's or a ProgID's name as the error texts show it: in double quotes.
+std::u16string quoted(std::u16string_view name);
+
+// The failure codes that both back ends give, with IDispatch's values.
+namespace AutomationCode {
+constexpr int32_t Fail = int32_t(0x80004005);
+constexpr int32_t UnknownName = int32_t(0x80020006);
+constexpr int32_t MemberNotFound = int32_t(0x80020003);
+constexpr int32_t TypeMismatch = int32_t(0x80020005);
+constexpr int32_t BadParamCount = int32_t(0x8002000E);
+constexpr int32_t BadIndex = int32_t(0x8002000B);
+constexpr int32_t ClassNotRegistered = int32_t(0x80040154);
+} // namespace AutomationCode

@@ -1,0 +1,35 @@
+#include "ExcelExportCalls.h"
+#include "Main.h"
+#include "PlayerGrid.h"
+#include "ui_Main.h"
+
+#include <QMessageBox>
+#include <QStatusBar>
+
+bool TFormMercat::IsOLEObjectInstalled(const QString &Name)
+{
+    if (!automation)
+        automation = systemAutomation();
+    return automation->isInstalled(Name.toStdU16String());
+}
+
+void TFormMercat::ToolButtonExcelClick()
+{
+    if (!IsOLEObjectInstalled(QString::fromUtf16(ExcelApplication))) {
+        QMessageBox box(QMessageBox::NoIcon, windowTitle(), QStringLiteral("Excel не установлен."),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    setPanel(0, QStringLiteral("Экспорт ..."));
+    ui->StatusBar1->repaint();
+
+    const PlayerGrid *grid = ui->StringGrid1;
+    exportToExcel(
+        *automation, int32_t(m_table.ViewIdx.size() + 1), grid->colCount(),
+        [grid](int column, int row) { return grid->cellText(column, row); },
+        [this] {
+            setPanel(0, QString());
+            ui->StatusBar1->repaint();
+        });
+}

@@ -1,0 +1,54 @@
+#include "ExcelExportCalls.h"
+
+namespace {
+
+// A call whose result the export goes on with: it must give an object.
+std::unique_ptr<AutomationObject> get(AutomationObject &object, std::u16string_view member,
+                                      InvokeKind kind,
+                                      std::initializer_list<Argument> arguments = {})
+{
+    std::unique_ptr<AutomationObject> result = object.call(member, kind, arguments);
+    if (!result)
+        throw AutomationError::noObject(member);
+    return result;
+}
+
+void put(AutomationObject &object, std::u16string_view member, Argument value)
+{
+    object.call(member, InvokeKind::PropertyPut, {&value, 1});
+}
+
+} // namespace
+
+void exportToExcel(AutomationBackend &automation, int32_t rows, int32_t columns,
+                   const std::function<QString(int column, int row)> &cellText,
+                   const std::function<void()> &beforeShowing)
+{
+    const auto excel = automation.create(ExcelApplication);
+    const auto application = get(*excel, u"Application", InvokeKind::Method);
+    put(*application, u"EnableEvents", false);
+    const auto workbooks = get(*excel, u"WorkBooks", InvokeKind::Method);
+    const auto workbook = get(*workbooks, u"Add", InvokeKind::Method);
+
+    TextArray data(rows, columns);
+    for (int32_t r = 1; r <= rows; ++r) {
+        for (int32_t c = 1; c <= columns; ++c)
+            data.set(r, c, cellText(c - 1, r - 1).toStdU16String());
+    }
+
+    const auto firstSheet = get(*workbook, u"WorkSheets", InvokeKind::PropertyGet, {int32_t(1)});
+    const auto firstCell =
+        get(*firstSheet, u"Cells", InvokeKind::PropertyGet, {int32_t(1), int32_t(1)});
+    int32_t lastRow = rows;
+    int32_t lastColumn = columns;
+    const auto lastSheet = get(*workbook, u"WorkSheets", InvokeKind::PropertyGet, {int32_t(1)});
+    const auto lastCell = get(*lastSheet, u"Cells", InvokeKind::PropertyGet,
+                              {IntegerRef{&lastRow}, IntegerRef{&lastColumn}});
+    const auto rangeSheet = get(*workbook, u"WorkSheets", InvokeKind::PropertyGet, {int32_t(1)});
+    const auto range = get(*rangeSheet, u"Range", InvokeKind::PropertyGet,
+                           {ObjectRef{firstCell.get()}, ObjectRef{lastCell.get()}});
+    put(*range, u"Value", TextArrayRef{&data});
+
+    beforeShowing();
+    put(*excel, u"Visible", true);
+}

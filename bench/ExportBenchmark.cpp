@@ -1,0 +1,87 @@
+#include "ExcelExportCalls.h"
+#include "PlayerFixture.h"
+#include "PlayerGridModel.h"
+#include "WorkbookAutomation.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Takes the written workbook instead of a spreadsheet program, and throws it away.
+struct DiscardingProgram final : SpreadsheetProgram
+{
+    bool isRegistered() override { return true; }
+    bool open(const QString &path) override { return QFile::remove(path); }
+};
+
+// Counts the late-bound calls on their way to the objects they are meant for.
+class CountingObject final : public AutomationObject
+{
+public:
+    CountingObject(std::unique_ptr<AutomationObject> inner, int &calls)
+        : m_inner(std::move(inner))
+        , m_calls(calls)
+    {}
+
+    std::unique_ptr<AutomationObject> call(std::u16string_view member, InvokeKind kind,
+                                           std::span<const Argument> arguments) override
+    {
+        ++m_calls;
+        std::vector<Argument> unwrapped(arguments.begin(), arguments.end());
+        for (Argument &argument : unwrapped) {
+            if (auto *ref = std::get_if<ObjectRef>(&argument))
+                ref->object = static_cast<CountingObject *>(ref->object)->m_inner.get();
+        }
+        auto result = m_inner->call(member, kind, unwrapped);
+        return result ? std::make_unique<CountingObject>(std::move(result), m_calls) : nullptr;
+    }
+
+private:
+    std::unique_ptr<AutomationObject> m_inner;
+    int &m_calls;
+};
+
+class CountingAutomation final : public AutomationBackend
+{
+public:
+    CountingAutomation(AutomationBackend &inner, int &calls)
+        : m_inner(inner)
+        , m_calls(calls)
+    {}
+
+    bool isInstalled(std::u16string_view progId) override { return m_inner.isInstalled(progId); }
+    std::unique_ptr<AutomationObject> create(std::u16string_view progId) override
+    {
+        return std::make_unique<CountingObject>(m_inner.create(progId), m_calls);
+    }
+
+private:
+    AutomationBackend &m_inner;
+    int &m_calls;
+};
+
+} // namespace
+
+// A view of that many players through the workbook back end, written to a real file.
+static void BM_ExportToWorkbook(benchmark::State &state)
+{
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    PlayerTable table;
+    addPlayers(table, int(state.range(0)));
+    PlayerGridModel grid(table);
+    grid.setView(table.ViewIdx);
+    const auto cellText = [&grid](int column, int row) { return grid.cellText(column, row); };
+
+    WorkbookAutomation workbook(std::make_unique<DiscardingProgram>());
+    int calls = 0;
+    CountingAutomation automation(workbook, calls);
+    for (auto _ : state)
+        exportToExcel(automation, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount,
+                      cellText, [] {});
+    state.counters["calls"] = double(calls) / double(state.iterations());
+}
+BENCHMARK(BM_ExportToWorkbook)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

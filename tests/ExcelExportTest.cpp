@@ -1,0 +1,364 @@
+#include "Main.h"
+#include "PlayerFixture.h"
+#include "PlayerGrid.h"
+#include "PlayerGridModel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <numeric>
+#include <optional>
+
+namespace {
+
+QString qt(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), text.size());
+}
+
+// What the export did to the automation layer, and the window's state at each call.
+struct Recorder
+{
+    QString failAt;
+    bool installed = true;
+
+    QStringList askedProgIds;
+    QStringList calls;
+    QStringList panels;
+    QList<int> paints;
+    std::optional<TextArray> values;
+    int live = 0;
+    int nextId = 1;
+    std::function<QString()> panel;
+    std::function<int()> paintCount;
+
+    void snapshot()
+    {
+        panels << panel();
+        paints << paintCount();
+    }
+};
+
+// One argument as the call log shows it; "&" marks a reference.
+struct Describe
+{
+    QString operator()(bool value) const { return value ? "true" : "false"; }
+    QString operator()(int32_t value) const { return QString::number(value); }
+    QString operator()(IntegerRef ref) const { return "&" + QString::number(*ref.value); }
+    QString operator()(ObjectRef ref) const;
+    QString operator()(TextArrayRef ref) const
+    {
+        return QStringLiteral("&[%1 x %2]").arg(ref.array->rows()).arg(ref.array->columns());
+    }
+};
+
+class RecordedObject final : public AutomationObject
+{
+public:
+    explicit RecordedObject(Recorder &recorder)
+        : id(recorder.nextId++)
+        , m_recorder(recorder)
+    {
+        ++m_recorder.live;
+    }
+    ~RecordedObject() override { --m_recorder.live; }
+
+    std::unique_ptr<AutomationObject> call(std::u16string_view member, InvokeKind kind,
+                                           std::span<const Argument> arguments) override
+    {
+        QStringList texts;
+        for (const Argument &argument : arguments)
+            texts << std::visit(Describe(), argument);
+        const QString kindName = kind == InvokeKind::Method        ? "method"
+                                 : kind == InvokeKind::PropertyGet ? "get"
+                                                                   : "put";
+        const QString line =
+            QStringLiteral("#%1.%2 %3(%4)").arg(id).arg(qt(member), kindName, texts.join(", "));
+        m_recorder.snapshot();
+        if (m_recorder.failAt == qt(member)) {
+            m_recorder.calls << line + " failed";
+            throw AutomationError(u"Книга защищена.", AutomationCode::Fail);
+        }
+        for (const Argument &argument : arguments) {
+            if (const auto *array = std::get_if<TextArrayRef>(&argument))
+                m_recorder.values = *array->array;
+        }
+        if (kind == InvokeKind::PropertyPut) {
+            m_recorder.calls << line;
+            return nullptr;
+        }
+        auto result = std::make_unique<RecordedObject>(m_recorder);
+        m_recorder.calls << line + QStringLiteral(" -> #%1").arg(result->id);
+        return result;
+    }
+
+    const int id;
+
+private:
+    Recorder &m_recorder;
+};
+
+QString Describe::operator()(ObjectRef ref) const
+{
+    return "&#" + QString::number(dynamic_cast<RecordedObject &>(*ref.object).id);
+}
+
+class RecordingAutomation final : public AutomationBackend
+{
+public:
+    explicit RecordingAutomation(Recorder &recorder)
+        : m_recorder(recorder)
+    {}
+
+    bool isInstalled(std::u16string_view progId) override
+    {
+        m_recorder.askedProgIds << qt(progId);
+        return m_recorder.installed;
+    }
+    std::unique_ptr<AutomationObject> create(std::u16string_view progId) override
+    {
+        m_recorder.snapshot();
+        if (m_recorder.failAt == "create") {
+            m_recorder.calls << "create " + qt(progId) + " failed";
+            throw AutomationError::creation(u"Сервер не отвечает", progId, AutomationCode::Fail);
+        }
+        auto object = std::make_unique<RecordedObject>(m_recorder);
+        m_recorder.calls << "create " + qt(progId) + " -> #1";
+        return object;
+    }
+
+private:
+    Recorder &m_recorder;
+};
+
+QStringList expectedCalls(int rows)
+{
+    const QString r = QString::number(rows);
+    return {"create Excel.Application -> #1",
+            "#1.Application method() -> #2",
+            "#2.EnableEvents put(false)",
+            "#1.WorkBooks method() -> #3",
+            "#3.Add method() -> #4",
+            "#4.WorkSheets get(1) -> #5",
+            "#5.Cells get(1, 1) -> #6",
+            "#4.WorkSheets get(1) -> #7",
+            "#7.Cells get(&" + r + ", &14) -> #8",
+            "#4.WorkSheets get(1) -> #9",
+            "#9.Range get(&#6, &#8) -> #10",
+            "#10.Value put(&[" + r + " x 14])",
+            "#1.Visible put(true)"};
+}
+
+// Answers every message box that shows, keeping what it said.
+class MessageBoxes : public QObject
+{
+public:
+    struct Box
+    {
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    MessageBoxes()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown.append({box->text(), box->icon(), box->standardButtons()});
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+    QList<Box> shown;
+
+private:
+    QTimer m_timer;
+};
+
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class ExcelExportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void exportsGridInTwelveCalls_data();
+    void exportsGridInTwelveCalls();
+    void failureEndsExport_data();
+    void failureEndsExport();
+    void missingProgramOnlySaysSo();
+
+private:
+    QLabel *panel0() const { return m_form->findChild<QLabel *>("StatusPanel0"); }
+
+    std::unique_ptr<TFormMercat> m_form;
+    Recorder m_recorder;
+    PaintCounter m_paints;
+};
+
+void ExcelExportTest::init()
+{
+    m_recorder = Recorder();
+    m_form = std::make_unique<TFormMercat>();
+    m_form->automation = std::make_unique<RecordingAutomation>(m_recorder);
+    m_recorder.panel = [this] { return m_form->panelText(0); };
+    m_paints.count = 0;
+    m_form->findChild<QStatusBar *>("StatusBar1")->installEventFilter(&m_paints);
+    m_recorder.paintCount = [this] { return m_paints.count; };
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void ExcelExportTest::cleanup()
+{
+    m_form.reset();
+}
+
+void ExcelExportTest::exportsGridInTwelveCalls_data()
+{
+    QTest::addColumn<int>("players");
+    QTest::addColumn<QList<int32_t>>("view");
+    QTest::addColumn<QString>("header6");
+    QTest::addColumn<QStringList>("firstColumn");
+
+    QTest::newRow("no file: header only, A1:N1")
+        << 0 << QList<int32_t>() << "Воз" << QStringList{"№"};
+    QTest::newRow("empty view: header only, A1:N1")
+        << 5 << QList<int32_t>() << "Воз" << QStringList{"№"};
+    QList<int32_t> all(250);
+    std::iota(all.begin(), all.end(), 0);
+    QTest::newRow("250 players: A1:N251") << 250 << all << "Воз" << QStringList{"№", "1", "2", "3"};
+    QTest::newRow("sorted view with its marker")
+        << 5 << QList<int32_t>{4, 2, 0} << "Воз <" << QStringList{"№", "5", "3", "1"};
+}
+
+void ExcelExportTest::exportsGridInTwelveCalls()
+{
+    QFETCH(int, players);
+    QFETCH(QList<int32_t>, view);
+    QFETCH(QString, header6);
+    QFETCH(QStringList, firstColumn);
+
+    if (players > 0) {
+        addPlayers(m_form->table(), players);
+        m_form->table().ViewIdx = view;
+        m_form->FindDataOut();
+    }
+    m_form->findChild<PlayerGridModel *>()->setHeaderText(6, header6);
+    const int paintsBefore = m_paints.count;
+
+    MessageBoxes boxes;
+    QTest::keyClick(m_form.get(), Qt::Key_F8);
+
+    const int rows = int(view.size()) + 1;
+    QCOMPARE(m_recorder.askedProgIds, QStringList{"Excel.Application"});
+    QCOMPARE(m_recorder.calls, expectedCalls(rows));
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(m_recorder.live, 0);
+
+    // Panel 0 shows the export, painted at once, until just before Excel becomes visible.
+    QCOMPARE(m_recorder.panels.size(), 13);
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(m_recorder.panels[i], "Экспорт ...");
+    QCOMPARE(m_recorder.panels[12], QString());
+    QVERIFY(m_recorder.paints[0] > paintsBefore);
+    QVERIFY(m_recorder.paints[12] > m_recorder.paints[11]);
+    QCOMPARE(m_form->panelText(0), QString());
+
+    QVERIFY(m_recorder.values.has_value());
+    const TextArray &values = *m_recorder.values;
+    QCOMPARE(values.rows(), rows);
+    QCOMPARE(values.columns(), 14);
+    const PlayerGrid *grid = m_form->grid();
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= 14; ++c)
+            QCOMPARE(qt(values.at(r, c)), grid->cellText(c - 1, r - 1));
+        QCOMPARE(qt(values.at(r, 4)), QString());
+    }
+    const QStringList header = {"№",   "П",   "Имя", "",   "Страна", "Клуб", header6,
+                                "Тал", "Сил", "Зд",  "СВ", "Цена",   "ЗП",   "Тур"};
+    for (int c = 1; c <= 14; ++c)
+        QCOMPARE(qt(values.at(1, c)), header[c - 1]);
+    for (int r = 1; r <= firstColumn.size(); ++r)
+        QCOMPARE(qt(values.at(r, 1)), firstColumn[r - 1]);
+    if (rows > 1)
+        QCOMPARE(qt(values.at(rows, 3)), m_form->table().NameArr[view.last()].toString());
+}
+
+void ExcelExportTest::failureEndsExport_data()
+{
+    QTest::addColumn<QString>("failAt");
+    QTest::addColumn<int>("callsBefore");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("creation") << "create" << 0
+                              << "Сервер не отвечает, ProgID: \"Excel.Application\"";
+    QTest::newRow("Add") << "Add" << 4 << "Книга защищена.";
+    QTest::newRow("Value") << "Value" << 11 << "Книга защищена.";
+}
+
+void ExcelExportTest::failureEndsExport()
+{
+    QFETCH(QString, failAt);
+    QFETCH(int, callsBefore);
+    QFETCH(QString, message);
+
+    addPlayers(m_form->table(), 3);
+    m_form->FindDataOut();
+    m_recorder.failAt = failAt;
+    MessageBoxes boxes;
+    m_form->findChild<QToolButton *>("ToolButtonExcel")->click();
+
+    QCOMPARE(m_recorder.calls.size(), callsBefore + 1);
+    QCOMPARE(m_recorder.calls.mid(0, callsBefore), expectedCalls(4).mid(0, callsBefore));
+    QVERIFY2(m_recorder.calls.last().endsWith(" failed"), qPrintable(m_recorder.calls.last()));
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, message);
+    QCOMPARE(m_recorder.live, 0);
+    QCOMPARE(m_form->panelText(0), "Экспорт ...");
+    QVERIFY(m_form->isEnabled());
+}
+
+void ExcelExportTest::missingProgramOnlySaysSo()
+{
+    addPlayers(m_form->table(), 3);
+    m_form->FindDataOut();
+    panel0()->setText("Поиск ...");
+    m_recorder.installed = false;
+
+    MessageBoxes boxes;
+    m_form->findChild<QToolButton *>("ToolButtonExcel")->click();
+
+    QCOMPARE(m_recorder.askedProgIds, QStringList{"Excel.Application"});
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, "Excel не установлен.");
+    QCOMPARE(boxes.shown[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(boxes.shown[0].buttons, QMessageBox::Ok);
+    QVERIFY(m_recorder.calls.isEmpty());
+    QVERIFY(m_recorder.panels.isEmpty());
+    QCOMPARE(m_form->panelText(0), "Поиск ...");
+    QCOMPARE(m_form->panelText(3), "Игроков: 3");
+}
+
+QTEST_MAIN(ExcelExportTest)
+#include "ExcelExportTest.moc"

@@ -1,0 +1,134 @@
+#include "ExcelExportCalls.h"
+#include "PlayerFixture.h"
+#include "PlayerGridModel.h"
+#include "WorkbookAutomation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+struct StandInProgram final : SpreadsheetProgram
+{
+    QStringList *opened;
+
+    explicit StandInProgram(QStringList *opened)
+        : opened(opened)
+    {}
+    bool isRegistered() override { return true; }
+    bool open(const QString &path) override
+    {
+        *opened << path;
+        return true;
+    }
+};
+
+struct CsvField
+{
+    QString text;
+    bool quoted = false;
+};
+
+// One line of LibreOffice's CSV: commas between fields, text in double quotes, a quote doubled.
+QList<CsvField> parseCsvLine(QStringView line)
+{
+    QList<CsvField> fields(1);
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (inQuotes && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+            fields.last().text += u'"';
+            ++i;
+        } else if (c == u'"') {
+            inQuotes = !inQuotes;
+            fields.last().quoted = true;
+        } else if (c == u',' && !inQuotes) {
+            fields.append(CsvField());
+        } else {
+            fields.last().text += c;
+        }
+    }
+    return fields;
+}
+
+} // namespace
+
+// The workbook that the export writes, read back by a real spreadsheet program.
+class WorkbookReadBackTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void libreOfficeShowsGridTexts();
+};
+
+void WorkbookReadBackTest::libreOfficeShowsGridTexts()
+{
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is not installed (scripts/install-deps installs it)");
+
+    // Everything, LibreOffice's profile too, stays under the build folder and goes afterwards.
+    QTemporaryDir work(QDir::current().filePath("read-back-XXXXXX"));
+    QVERIFY(work.isValid());
+    const QByteArray oldTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(work.path()));
+
+    PlayerTable table;
+    addPlayers(table, 250);
+    PlayerGridModel grid(table);
+    const QStringList headers = {"№",   "П",   "Имя", "",   "Страна", "Клуб", "Воз",
+                                 "Тал", "Сил", "Зд",  "СВ", "Цена",   "ЗП >", "Тур"};
+    for (int c = 0; c < 14; ++c)
+        grid.setHeaderText(c, headers[c]);
+    grid.setView(table.ViewIdx);
+
+    QStringList opened;
+    WorkbookAutomation automation(std::make_unique<StandInProgram>(&opened));
+    exportToExcel(
+        automation, 251, 14, [&grid](int column, int row) { return grid.cellText(column, row); },
+        [] {});
+    qputenv("TMPDIR", oldTmpdir);
+    QCOMPARE(opened.size(), 1);
+
+    // Token 7 quotes every text cell, so a number cell would show without quotes.
+    QProcess office;
+    office.setProcessChannelMode(QProcess::MergedChannels);
+    office.start(soffice, {"-env:UserInstallation=" +
+                               QUrl::fromLocalFile(work.filePath("profile")).toString(),
+                           "--headless", "--norestore", "--convert-to",
+                           "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", "--outdir",
+                           work.filePath("csv"), opened[0]});
+    QVERIFY(office.waitForFinished(240000));
+    const QByteArray log = office.readAll();
+    QVERIFY2(office.exitCode() == 0, log.constData());
+
+    QFile csv(
+        QDir(work.filePath("csv")).filePath(QFileInfo(opened[0]).completeBaseName() + ".csv"));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), log.constData());
+    const QStringList lines =
+        QString::fromUtf8(csv.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 251);
+    int numberLikeTexts = 0;
+    for (int row = 0; row < 251; ++row) {
+        const QList<CsvField> fields = parseCsvLine(lines[row]);
+        QCOMPARE(fields.size(), 14);
+        for (int column = 0; column < 14; ++column) {
+            const QString expected = grid.cellText(column, row);
+            QCOMPARE(fields[column].text, expected);
+            QCOMPARE(fields[column].quoted, !expected.isEmpty());
+            if (expected == "007" || expected == "12345678901234567890")
+                ++numberLikeTexts;
+        }
+        QCOMPARE(fields[3].text, QString());
+    }
+    QVERIFY(numberLikeTexts > 10);
+}
+
+QTEST_GUILESS_MAIN(WorkbookReadBackTest)
+#include "WorkbookReadBackTest.moc"
