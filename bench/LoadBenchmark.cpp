@@ -169,8 +169,13 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *players : {"10000", "100000"}) {
-        const auto fast = reporter.times.find(std::string("BM_Load/") + players);
-        const auto literal = reporter.times.find(std::string("BM_LiteralLoad/") + players);
+        // With repetitions only the aggregates are reported; compare the medians then.
+        const auto time = [&](const std::string &name) {
+            auto found = reporter.times.find(name);
+            return found != reporter.times.end() ? found : reporter.times.find(name + "_median");
+        };
+        const auto fast = time(std::string("BM_Load/") + players);
+        const auto literal = time(std::string("BM_LiteralLoad/") + players);
         if (fast != reporter.times.end() && literal != reporter.times.end())
             std::printf("literal reading / block reading at %s players: %.1f\n", players,
                         literal->second / fast->second);
