@@ -1,7 +1,7 @@
 #include "About.h"
 #include "AboutSettings.h"
 #include "Main.h"
-#include "WindowTestHelpers.h"
+#include "WindowTestSupport.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "Main.h"
 #include "PlayerGrid.h"
-#include "WindowTestHelpers.h"
+#include "WindowTestSupport.h"
 
 #include <QAction>
 #include <QClipboard>

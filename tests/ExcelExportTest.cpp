@@ -2,6 +2,7 @@
 #include "PlayerFixture.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -154,33 +155,6 @@ QStringList expectedCalls(int rows)
             "#1.Visible put(true)"};
 }
 
-// Answers every message box that shows, keeping what it said.
-class MessageBoxes : public QObject
-{
-public:
-    struct Box
-    {
-        QString text;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-    };
-
-    MessageBoxes()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shown.append({box->text(), box->icon(), box->standardButtons()});
-                box->accept();
-            }
-        });
-        m_timer.start(10);
-    }
-    QList<Box> shown;
-
-private:
-    QTimer m_timer;
-};
-
 class PaintCounter : public QObject
 {
 public:
@@ -268,7 +242,7 @@ void ExcelExportTest::exportsGridInTwelveCalls()
     m_form->findChild<PlayerGridModel *>()->setHeaderText(6, header6);
     const int paintsBefore = m_paints.count;
 
-    MessageBoxes boxes;
+    MessageBoxCatcher boxes;
     QTest::keyClick(m_form.get(), Qt::Key_F8);
 
     const int rows = int(view.size()) + 1;
@@ -326,7 +300,7 @@ void ExcelExportTest::failureEndsExport()
     addPlayers(m_form->table(), 3);
     m_form->FindDataOut();
     m_recorder.failAt = failAt;
-    MessageBoxes boxes;
+    MessageBoxCatcher boxes;
     m_form->findChild<QToolButton *>("ToolButtonExcel")->click();
 
     QCOMPARE(m_recorder.calls.size(), callsBefore + 1);
@@ -346,7 +320,7 @@ void ExcelExportTest::missingProgramOnlySaysSo()
     panel0()->setText("Поиск ...");
     m_recorder.installed = false;
 
-    MessageBoxes boxes;
+    MessageBoxCatcher boxes;
     m_form->findChild<QToolButton *>("ToolButtonExcel")->click();
 
     QCOMPARE(m_recorder.askedProgIds, QStringList{"Excel.Application"});

@@ -1,7 +1,7 @@
-#include "FormTestSupport.h"
 #include "Main.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
+#include "WindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Info.h"
 #include "Main.h"
 #include "PlayerGrid.h"
-#include "WindowTestHelpers.h"
+#include "WindowTestSupport.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

@@ -1,9 +1,8 @@
-#include "FormTestSupport.h"
 #include "Main.h"
 #include "PlayerFixture.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
-#include "WindowTestHelpers.h"
+#include "WindowTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMessageBox>
 #include <QModelIndex>
 #include <QStringEncoder>
 #include <QStringList>
@@ -12,8 +13,48 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QtGlobal>
 
 #include <functional>
+
+// The named child of a window; a test without it cannot go on.
+template <typename T> T *childOf(const QObject *parent, const char *name)
+{
+    T *child = parent->findChild<T *>(QLatin1String(name));
+    if (!child)
+        qFatal("no child %s", name);
+    return child;
+}
+
+// Answers every message box that shows, keeping what each said; text is the last one's.
+class MessageBoxCatcher final : public QObject
+{
+public:
+    struct Box
+    {
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    MessageBoxCatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown.append({box->text(), box->icon(), box->standardButtons()});
+                text = box->text();
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+
+    QList<Box> shown;
+    QString text;
+
+private:
+    QTimer m_timer;
+};
 
 // Three players whose columns all differ, so that a value shown in the wrong place shows up;
 // the third one comes from a country the game's table does not know.
