@@ -4,7 +4,6 @@
 #include "ui_Main.h"
 
 #include <QMessageBox>
-#include <QStatusBar>
 
 bool TFormMercat::IsOLEObjectInstalled(const QString &Name)
 {
@@ -21,15 +20,11 @@ void TFormMercat::ToolButtonExcelClick()
         box.exec();
         return;
     }
-    setPanel(0, QStringLiteral("Экспорт ..."));
-    ui->StatusBar1->repaint();
+    setProgress(QStringLiteral("Экспорт ..."));
 
     const PlayerGrid *grid = ui->StringGrid1;
     exportToExcel(
         *automation, int32_t(m_table.ViewIdx.size() + 1), grid->colCount(),
         [grid](int column, int row) { return grid->cellText(column, row); },
-        [this] {
-            setPanel(0, QString());
-            ui->StatusBar1->repaint();
-        });
+        [this] { setProgress(QString()); });
 }
