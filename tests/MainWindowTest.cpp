@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,7 +15,6 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,8 +30,7 @@ QString record(const QString &name, const QString &country, const QString &club,
     return QStringList({"100001", name, country, club,   "ЦП", "24", "60", "35",
                         "70",     "95", "120",   "2500", "25", "10", "10", "10",
                         level,    "10", "10",    "10",   "10", "10", "5"})
-               .join(u'/') +
-           "\r\n";
+        .join(u'/');
 }
 
 // No spreadsheet program: the export only says so, and nothing is started.
@@ -81,7 +78,6 @@ private:
     {
         return childOf<T>(m_form.get(), name);
     }
-    QString writeList(const QString &name, const QString &records);
     void open(const QString &path);
     QStringList comboItems(const char *name) const;
 
@@ -106,18 +102,6 @@ void MainWindowTest::init()
 void MainWindowTest::cleanup()
 {
     m_form.reset();
-}
-
-QString MainWindowTest::writeList(const QString &name, const QString &records)
-{
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder.encode(QStringLiteral("Торнео\r\nСезон 27, тур 14\r\n") +
-                                            records + QStringLiteral("-999/\r\n"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 void MainWindowTest::open(const QString &path)
@@ -358,9 +342,11 @@ void MainWindowTest::keysWorkWithoutVisibleMenu()
 
 void MainWindowTest::openShowsList()
 {
-    const QString path = writeList("first.mkl", record("Иван Петров", "Россия", "Зенит") +
-                                                    record("Пауло Силва", "Бразилия", "Сантос") +
-                                                    record("Пётр Ильин", "Россия", "Арсенал"));
+    const QString path = writeMarketList(m_dir,
+                                         {record("Иван Петров", "Россия", "Зенит"),
+                                          record("Пауло Силва", "Бразилия", "Сантос"),
+                                          record("Пётр Ильин", "Россия", "Арсенал")},
+                                         "first.mkl");
     m_form->findChild<PlayerGridModel *>()->setHeaderText(6, "Воз >");
     open(path);
 
@@ -388,9 +374,11 @@ void MainWindowTest::openShowsList()
 
 void MainWindowTest::openReplacesEarlierList()
 {
-    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит") +
-                                    record("Пауло Силва", "Бразилия", "Сантос")));
-    open(writeList("second.mkl", record("Ян Новак", "Чехия", "Спарта")));
+    open(writeMarketList(
+        m_dir,
+        {record("Иван Петров", "Россия", "Зенит"), record("Пауло Силва", "Бразилия", "Сантос")},
+        "first.mkl"));
+    open(writeMarketList(m_dir, {record("Ян Новак", "Чехия", "Спарта")}, "second.mkl"));
     QCOMPARE(m_form->panelText(1), "second.mkl");
     QCOMPARE(m_form->panelText(3), "Игроков: 1");
     QCOMPARE(m_form->grid()->rowCountWithHeader(), 2);
@@ -402,7 +390,7 @@ void MainWindowTest::openReplacesEarlierList()
 
 void MainWindowTest::cancelledOpenChangesNothing()
 {
-    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит")));
+    open(writeMarketList(m_dir, {record("Иван Петров", "Россия", "Зенит")}, "first.mkl"));
     open(QString());
     QCOMPARE(m_dialogCalls, 2);
     QCOMPARE(m_form->panelText(0), QString());
@@ -413,12 +401,14 @@ void MainWindowTest::cancelledOpenChangesNothing()
 
 void MainWindowTest::badFileShowsErrorAndKeepsWindowUsable()
 {
-    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит")));
+    open(writeMarketList(m_dir, {record("Иван Петров", "Россия", "Зенит")}, "first.mkl"));
     {
         MessageBoxCatcher catcher;
-        open(writeList("bad.mkl", record("Пауло Силва", "Бразилия", "Сантос") +
-                                      record("Ян Новак", "Чехия", "Спарта") +
-                                      record("Плохой Игрок", "Чили", "Коло-Коло", "1x")));
+        open(writeMarketList(m_dir,
+                             {record("Пауло Силва", "Бразилия", "Сантос"),
+                              record("Ян Новак", "Чехия", "Спарта"),
+                              record("Плохой Игрок", "Чили", "Коло-Коло", "1x")},
+                             "bad.mkl"));
         QVERIFY2(catcher.text.contains("строка 5"), qPrintable(catcher.text));
         QVERIFY2(catcher.text.contains("\"1x\""), qPrintable(catcher.text));
     }
@@ -445,9 +435,11 @@ void MainWindowTest::badFileShowsErrorAndKeepsWindowUsable()
 
 void MainWindowTest::clearRestoresCriteriaAndList()
 {
-    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит") +
-                                    record("Пауло Силва", "Бразилия", "Сантос") +
-                                    record("Ян Новак", "Чехия", "Спарта")));
+    open(writeMarketList(m_dir,
+                         {record("Иван Петров", "Россия", "Зенит"),
+                          record("Пауло Силва", "Бразилия", "Сантос"),
+                          record("Ян Новак", "Чехия", "Спарта")},
+                         "first.mkl"));
     child<QComboBox>("ComboBoxPos")->setCurrentIndex(4);
     child<QComboBox>("ComboBoxExCountry")->setCurrentIndex(2);
     child<QComboBox>("ComboBoxClub")->setCurrentIndex(1);
@@ -485,7 +477,7 @@ void MainWindowTest::clearBeforeAnyFile()
 
 void MainWindowTest::exitEmptiesClipboard()
 {
-    open(writeList("first.mkl", record("Иван Петров", "Россия", "Зенит")));
+    open(writeMarketList(m_dir, {record("Иван Петров", "Россия", "Зенит")}, "first.mkl"));
     QGuiApplication::clipboard()->setText("чужие данные");
     child<QToolButton>("ToolButtonExit")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());

@@ -71,9 +71,10 @@ inline QStringList samplePlayers()
 
 // Writes a market list as the game does: Windows-1251, CR LF, two header lines, the records
 // and the end line.
-inline QString writeMarketList(const QTemporaryDir &dir, const QStringList &records)
+inline QString writeMarketList(const QTemporaryDir &dir, const QStringList &records,
+                               const QString &name = QStringLiteral("market.mkl"))
 {
-    const QString path = dir.filePath(QStringLiteral("market.mkl"));
+    const QString path = dir.filePath(name);
     QStringList lines = {QStringLiteral("Торнео"), QStringLiteral("Сезон 27, тур 14")};
     lines << records << QStringLiteral("-999/");
     QStringEncoder encoder("windows-1251");

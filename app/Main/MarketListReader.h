@@ -26,8 +26,6 @@ public:
     void readPlayers(PlayerTable &table);
 
     bool isUtf8() const { return m_utf8; }
-    // The number of the line read last, counting from 1.
-    qint64 lineNumber() const { return m_lineNumber; }
 
     // No real record line comes near this; longer lines are refused instead of held in memory.
     static constexpr qsizetype MaxLineBytes = 1 << 20;
