@@ -2,9 +2,9 @@
 #include "MarketListGenerator.h"
 #include "MarketListReader.h"
 #include "PlayerTable.h"
+#include "Windows1251.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -98,9 +98,8 @@ void literalLoad(const QString &path, LiteralTable &table)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot open %s", qPrintable(path));
-    QStringDecoder decoder("windows-1251");
     const auto readLine = [&] {
-        QString line = decoder(file.readLine());
+        QString line = Windows1251::decode(file.readLine());
         if (line.endsWith(u'\n'))
             line.chop(1);
         if (line.endsWith(u'\r'))

@@ -2,9 +2,9 @@
 
 #include "Errors.h"
 #include "PlayerTable.h"
+#include "Windows1251.h"
 
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,8 +27,7 @@ QString record(const QString &name, const QStringList &levels = QStringList(10, 
 
 QByteArray cp1251(const QString &text)
 {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return Windows1251::encode(text).value();
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "PlayerGrid.h"
+#include "Windows1251.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QMessageBox>
 #include <QModelIndex>
-#include <QStringEncoder>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,8 +77,8 @@ inline QString writeMarketList(const QTemporaryDir &dir, const QStringList &reco
     const QString path = dir.filePath(name);
     QStringList lines = {QStringLiteral("Торнео"), QStringLiteral("Сезон 27, тур 14")};
     lines << records << QStringLiteral("-999/");
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder.encode(lines.join(QStringLiteral("\r\n")) + "\r\n");
+    const QByteArray bytes =
+        Windows1251::encode(lines.join(QStringLiteral("\r\n")) + "\r\n").value();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));

@@ -1,11 +1,11 @@
 #include "MarketListGenerator.h"
 
 #include "CountryTable.h"
+#include "Windows1251.h"
 
 #include <QDate>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <span>
@@ -525,13 +525,10 @@ class Cp1251Writer
 public:
     explicit Cp1251Writer(const QString &path)
         : m_file(path)
-        , m_encoder("windows-1251")
     {}
 
     QString open()
     {
-        if (!m_encoder.isValid())
-            return QStringLiteral("Windows-1251 is not available in this Qt build");
         if (!m_file.open(QIODevice::WriteOnly))
             return m_file.errorString();
         return {};
@@ -539,10 +536,10 @@ public:
 
     QString write(QStringView text)
     {
-        const QByteArray bytes = m_encoder.encode(text);
-        if (m_encoder.hasError())
+        const std::optional<QByteArray> bytes = Windows1251::encode(text);
+        if (!bytes)
             return QStringLiteral("Text not representable in Windows-1251");
-        if (m_file.write(bytes) != bytes.size())
+        if (m_file.write(*bytes) != bytes->size())
             return m_file.errorString();
         return {};
     }
@@ -551,7 +548,6 @@ public:
 
 private:
     QSaveFile m_file;
-    QStringEncoder m_encoder;
 };
 
 } // namespace

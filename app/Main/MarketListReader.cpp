@@ -3,36 +3,16 @@
 #include "Errors.h"
 #include "IntegerConversion.h"
 #include "PlayerTable.h"
+#include "Windows1251.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string>
 
 static constexpr qsizetype BlockBytes = 1 << 20;
 static constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
-
-// Windows-1251 gives one UTF-16 unit per byte; asking ICU once for all 256 bytes makes
-// decoding a table lookup. Empty when the decoder does not map byte for byte.
-static const std::optional<std::array<char16_t, 256>> &windows1251Table()
-{
-    static const std::optional<std::array<char16_t, 256>> table = [] {
-        std::array<char, 256> bytes;
-        for (int b = 0; b < 256; ++b)
-            bytes[b] = char(b);
-        QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
-        const QString text = decoder(QByteArrayView(bytes.data(), bytes.size()));
-        std::optional<std::array<char16_t, 256>> result;
-        if (decoder.isValid() && text.size() == 256) {
-            result.emplace();
-            std::copy(text.utf16(), text.utf16() + 256, result->begin());
-        }
-        return result;
-    }();
-    return table;
-}
 
 MarketListReader::MarketListReader(const QString &path)
     : m_file(path)
@@ -43,11 +23,8 @@ MarketListReader::MarketListReader(const QString &path)
             QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(m_name, m_file.errorString()));
     }
     m_utf8 = detectUtf8();
-    m_decoder = QStringDecoder(m_utf8 ? "UTF-8" : "windows-1251");
-    if (!m_decoder.isValid())
-        throw InputOutputError(QStringLiteral("Кодировка windows-1251 недоступна"));
-    if (!m_utf8 && windows1251Table())
-        m_table = &*windows1251Table();
+    if (m_utf8)
+        m_decoder = QStringDecoder(QStringConverter::Utf8);
     if (m_utf8 && m_file.peek(Utf8Bom.size()) == Utf8Bom)
         m_file.skip(Utf8Bom.size());
 }
@@ -106,14 +83,7 @@ bool MarketListReader::decodeNextBlock()
         if (lineFeed >= 0 || (m_atEnd && !m_bytes.isEmpty())) {
             const qsizetype length = lineFeed >= 0 ? lineFeed + 1 : m_bytes.size();
             const QByteArrayView bytes = QByteArrayView(m_bytes).first(length);
-            if (m_table) {
-                m_text.resize(length);
-                char16_t *out = reinterpret_cast<char16_t *>(m_text.data());
-                for (const char byte : bytes)
-                    *out++ = (*m_table)[uchar(byte)];
-            } else {
-                m_text = m_decoder(bytes);
-            }
+            m_text = m_utf8 ? m_decoder(bytes) : Windows1251::decode(bytes);
             m_bytes.remove(0, length);
             m_textPos = 0;
             m_blockStart += m_blockBytes;

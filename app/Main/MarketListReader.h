@@ -6,8 +6,6 @@
 #include <QStringDecoder>
 #include <QStringView>
 
-#include <array>
-
 class PlayerTable;
 
 // Reads a market list: two header lines, one record line per player, the end line "-999/".
@@ -43,7 +41,6 @@ private:
     QString m_name;
     bool m_utf8 = false;
     QStringDecoder m_decoder;
-    const std::array<char16_t, 256> *m_table = nullptr;
     QByteArray m_bytes;
     QString m_text;
     qsizetype m_textPos = 0;

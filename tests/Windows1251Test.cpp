@@ -1,0 +1,70 @@
+#include "Windows1251.h"
+
+#include <QStringDecoder>
+#include <QTest>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+// The built-in code page against the system's own decoder: ICU where Qt has it, and the
+// code page service of Windows (or wine) on Windows.
+class Windows1251Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matchesTheSystemDecoder();
+    void encodesWhatItDecodes();
+    void refusesWhatItCannotEncode();
+};
+
+static QByteArray allBytes()
+{
+    QByteArray bytes(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        bytes[b] = char(b);
+    return bytes;
+}
+
+void Windows1251Test::matchesTheSystemDecoder()
+{
+    const QByteArray bytes = allBytes();
+    const QString ours = Windows1251::decode(bytes);
+#ifdef _WIN32
+    std::wstring wide(256, L'\0');
+    const int length = MultiByteToWideChar(1251, 0, bytes.constData(), 256, wide.data(), 256);
+    QCOMPARE(length, 256);
+    for (int b = 0; b < 256; ++b) {
+        // Windows maps the unmapped byte 0x98 to U+0098 or to nothing; the rest must agree.
+        if (b == 0x98)
+            continue;
+        QCOMPARE(uint(ours[b].unicode()), uint(wide[b]));
+    }
+#else
+    QStringDecoder icu("windows-1251", QStringConverter::Flag::Stateless);
+    if (!icu.isValid())
+        QSKIP("this Qt has no ICU");
+    QCOMPARE(ours, QString(icu(bytes)));
+#endif
+    QCOMPARE(ours[0x98].unicode(), u'\u0098');
+    QCOMPARE(ours[0xC0], QChar(u'А'));
+    QCOMPARE(ours[0xB8], QChar(u'ё'));
+}
+
+void Windows1251Test::encodesWhatItDecodes()
+{
+    const QByteArray bytes = allBytes();
+    QCOMPARE(Windows1251::encode(Windows1251::decode(bytes)), std::optional<QByteArray>(bytes));
+    QCOMPARE(Windows1251::encode(u"Россия/Зенит"),
+             std::optional<QByteArray>("\xD0\xEE\xF1\xF1\xE8\xFF/\xC7\xE5\xED\xE8\xF2"));
+}
+
+void Windows1251Test::refusesWhatItCannotEncode()
+{
+    QVERIFY(!Windows1251::encode(u"Ελλάδα"));
+    QVERIFY(!Windows1251::encode(u"\u00E9"));
+}
+
+QTEST_GUILESS_MAIN(Windows1251Test)
+#include "Windows1251Test.moc"
