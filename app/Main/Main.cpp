@@ -100,6 +100,7 @@ TFormMercat::TFormMercat(QWidget *parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/program-48.png")));
+    setAcceptDrops(true);
 
     setWindowLook(this);
 
