@@ -10,6 +10,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mercat"));
+    // Desktops match the window to its menu entry and icon by this name.
+    QApplication::setDesktopFileName(QStringLiteral("org.example.Mercat"));
 
     // Qt's own dialogs and buttons speak Russian like the rest of the program.
     QTranslator qtTranslator;
