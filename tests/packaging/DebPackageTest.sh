@@ -1,26 +1,28 @@
 #!/bin/sh
 # Builds the Debian package with CPack into a scratch folder and checks its control fields
 # and its files.
-# Usage: DebPackageTest.sh CPACK_CONFIG SCRATCH_DIR
+# Usage: DebPackageTest.sh CPACK_CONFIG VERSION SCRATCH_DIR
 set -eu
 config=$1
-scratch=$2
+version=$2
+scratch=$3
 . "$(dirname "$0")/common.sh"
-need cpack dpkg-deb dpkg-shlibdeps file
+need cpack dpkg dpkg-deb dpkg-shlibdeps file
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
 cpack -G DEB --config "$config" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log"; fail "cpack"; }
-deb="$scratch/mercat_4.3_amd64.deb"
+architecture=$(dpkg --print-architecture)
+deb="$scratch/mercat_${version}_$architecture.deb"
 [ -f "$deb" ] || fail "cpack made $(ls "$scratch"/*.deb 2>/dev/null), not $deb"
 
 field() {
     dpkg-deb --field "$deb" "$1"
 }
 [ "$(field Package)" = mercat ] || fail "package name $(field Package)"
-[ "$(field Version)" = 4.3 ] || fail "version $(field Version)"
-[ "$(field Architecture)" = amd64 ] || fail "architecture $(field Architecture)"
+[ "$(field Version)" = "$version" ] || fail "version $(field Version)"
+[ "$(field Architecture)" = "$architecture" ] || fail "architecture $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
 [ -n "$(field Description)" ] || fail "no description"
 depends=$(field Depends)
