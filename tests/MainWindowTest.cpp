@@ -136,11 +136,12 @@ void MainWindowTest::startState()
     QCOMPARE(grid->colCount(), 14);
     for (int c = 0; c < 14; ++c) {
         QCOMPARE(grid->cellText(c, 0), headers[c]);
-        QCOMPARE(grid->columnWidth(c), widths[c]);
+        // Each column's section holds its cell and the grid line right of it.
+        QCOMPARE(grid->columnWidth(c), widths[c] + 1);
         QCOMPARE(grid->cellText(c, 1), QString());
     }
     QCOMPARE(grid->rowCountWithHeader(), 2);
-    QCOMPARE(grid->rowHeight(0), 20);
+    QCOMPARE(grid->rowHeight(0), 21);
     QCOMPARE(grid->col(), 0);
     QCOMPARE(grid->row(), 1);
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);

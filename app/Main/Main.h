@@ -49,6 +49,8 @@ public:
 
     // The open command after its dialog: reads the file and shows its players.
     void openMarketList(const QString &path);
+    // Opens a list once the window is on screen, so that the reading's progress shows.
+    void openAfterFirstPaint(const QString &path);
 
     void FindDataOut();
     void StringGridNames();
@@ -90,6 +92,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
@@ -105,6 +108,7 @@ private:
     void showLoadedList(const QString &path);
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
+    void setupSearchForm();
     void createSideWindows();
     void setupClipboardCopy();
 
@@ -119,4 +123,5 @@ private:
     std::array<QLabel *, 5> m_panels{};
     TFormAbout *FormAbout = nullptr;
     TFormInfo *FormInfo = nullptr;
+    bool m_placed = false;
 };
