@@ -85,10 +85,11 @@ inline QStringList samplePlayers()
 // Writes a market list as the game does: Windows-1251, CR LF, two header lines, the records
 // and the end line.
 inline QString writeMarketList(const QTemporaryDir &dir, const QStringList &records,
-                               const QString &name = QStringLiteral("market.mkl"))
+                               const QString &name = QStringLiteral("market.mkl"),
+                               const QString &secondLine = QStringLiteral("Сезон 27, тур 14"))
 {
     const QString path = dir.filePath(name);
-    QStringList lines = {QStringLiteral("Торнео"), QStringLiteral("Сезон 27, тур 14")};
+    QStringList lines = {QStringLiteral("Торнео"), secondLine};
     lines << records << QStringLiteral("-999/");
     const QByteArray bytes =
         Windows1251::encode(lines.join(QStringLiteral("\r\n")) + "\r\n").value();
