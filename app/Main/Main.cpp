@@ -1,13 +1,16 @@
 #include "Main.h"
 
+#include "ClockText.h"
 #include "ColumnSort.h"
 #include "Errors.h"
 #include "ImageList.h"
 #include "MarketListReader.h"
+#include "PlainText.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
 #include "SalaryPriceFilter.h"
 #include "SearchFilter.h"
+#include "SearchForm.h"
 #include "WindowLook.h"
 #include "ui_Main.h"
 
@@ -24,7 +27,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -65,14 +67,6 @@ constexpr QSize ToolButtonSize(55, 54);
 constexpr int PanelWidth = 210;
 constexpr int StatusBarHeight = 19;
 
-QString clockText()
-{
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
-           locale.toString(now.time(), QLocale::LongFormat);
-}
-
 QString chooseMarketListFile(QWidget *parent)
 {
     return QFileDialog::getOpenFileName(parent, QString(), QString(),
@@ -112,6 +106,7 @@ TFormMercat::TFormMercat(QWidget *parent)
     setupMenus();
     setupStatusBar();
     setupClipboardCopy();
+    setupSearchForm();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -120,8 +115,12 @@ TFormMercat::TFormMercat(QWidget *parent)
     Timer1->start();
 
     FormCreate();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // However small the window, the grid keeps its header row and one player row.
+    const PlayerGrid *grid = ui->StringGrid1;
+    const int gridFrame = 2 * grid->frameWidth();
+    ui->centralwidget->setMinimumSize(GridLeft + GridRight + gridFrame + grid->columnWidth(0),
+                                      GridTop + GridBottom + gridFrame +
+                                          2 * PlayerGrid::SectionHeight);
     createSideWindows();
 }
 
@@ -224,6 +223,8 @@ void TFormMercat::setupStatusBar()
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setGeometry(i * PanelWidth, 0, PanelWidth, StatusBarHeight);
         panel->setAlignment(Qt::AlignCenter);
+        // A file name or a line of the file is shown as it stands, never as markup.
+        panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[i] = panel;
     }
@@ -247,11 +248,11 @@ void TFormMercat::runCommand(const std::function<void()> &command)
     try {
         command();
     } catch (const Error &error) {
-        QMessageBox::critical(this, windowTitle(), error.text());
+        showErrorMessage(this, error.text());
     } catch (const AutomationError &error) {
-        QMessageBox::critical(this, windowTitle(), QString::fromStdU16String(error.text()));
+        showErrorMessage(this, QString::fromStdU16String(error.text()));
     } catch (const std::exception &error) {
-        QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(error.what()));
+        showErrorMessage(this, QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -280,14 +281,14 @@ void TFormMercat::FormCreate()
 {
     QHeaderView *header = ui->StringGrid1->horizontalHeader();
     for (int c = 0; c < int(GridColumns.size()); ++c)
-        header->resizeSection(c, GridColumns[c].width);
+        header->resizeSection(c, GridColumns[c].width + PlayerGrid::GridLineWidth);
     StringGridNames();
-    setPanel(4, clockText());
+    setPanel(4, clockText(QLocale::system(), QDateTime::currentDateTime()));
 }
 
 void TFormMercat::Timer1Timer()
 {
-    setPanel(4, clockText());
+    setPanel(4, clockText(QLocale::system(), QDateTime::currentDateTime()));
 }
 
 void TFormMercat::StringGridNames()
@@ -383,7 +384,7 @@ void TFormMercat::ToolButtonSearchClick()
     const std::array<QSpinBox *, 14> spinEdits = searchSpinEdits();
     const std::array<QString *, 14> bounds = texts.bounds();
     for (size_t i = 0; i < bounds.size(); ++i)
-        *bounds[i] = QString::number(spinEdits[i]->value());
+        *bounds[i] = QString::number(shownValue(spinEdits[i]));
 
     searchPlayers(m_table, texts, ui->CheckBox1->isChecked());
     FindDataOut();
@@ -415,7 +416,7 @@ void TFormMercat::NStatClick()
 {
     ui->GroupBox2->show();
     setProgress(QStringLiteral("Поиск ..."));
-    filterSalaryToPrice(m_table, ui->SpinEdit1->value());
+    filterSalaryToPrice(m_table, shownValue(ui->SpinEdit1));
     FindDataOut();
     setProgress(QString());
 }

@@ -49,6 +49,8 @@ public:
 
     // The open command after its dialog: reads the file and shows its players.
     void openMarketList(const QString &path);
+    // Opens a list once the window is on screen, so that the reading's progress shows.
+    void openAfterFirstPaint(const QString &path);
 
     void FindDataOut();
     void StringGridNames();
@@ -94,6 +96,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
@@ -109,6 +112,7 @@ private:
     void showLoadedList(const QString &path);
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
+    void setupSearchForm();
     void createSideWindows();
     void setupClipboardCopy();
 
@@ -123,4 +127,5 @@ private:
     std::array<QLabel *, 5> m_panels{};
     TFormAbout *FormAbout = nullptr;
     TFormInfo *FormInfo = nullptr;
+    bool m_placed = false;
 };
