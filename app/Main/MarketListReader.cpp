@@ -62,9 +62,15 @@ void MarketListReader::decideEncoding()
     qsizetype judged = 0;
     bool sampleEnds = false;
     while (!sampleEnds) {
-        if (!m_atEnd && m_buffer.size() < EncodingSampleBytes)
-            readMore();
-        sampleEnds = m_atEnd || m_buffer.size() >= EncodingSampleBytes;
+        if (!m_atEnd && m_buffer.size() < EncodingSampleBytes) {
+            try {
+                readMore();
+            } catch (const InputOutputError &) {
+                // The lines before the failure are read first; the failure comes when they end.
+                m_failure = std::current_exception();
+            }
+        }
+        sampleEnds = m_failure || m_atEnd || m_buffer.size() >= EncodingSampleBytes;
         const QByteArrayView sample = QByteArrayView(m_buffer).first(
             std::min<qsizetype>(m_buffer.size(), EncodingSampleBytes));
         judged = 0;
@@ -146,6 +152,8 @@ void MarketListReader::failMissingEndLine() const
 // Appends the next block of the input to the buffer, after dropping the lines already read.
 void MarketListReader::readMore()
 {
+    if (m_failure)
+        std::rethrow_exception(m_failure);
     if (m_pos > 0) {
         m_buffer.remove(0, m_pos);
         m_dropped += m_pos;

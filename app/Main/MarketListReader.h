@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringView>
 
+#include <exception>
 #include <memory>
 
 class PlayerTable;
@@ -66,6 +67,8 @@ private:
     // Bytes of the input that came before the buffer's first.
     qint64 m_dropped = 0;
     bool m_atEnd = false;
+    // A failure met while judging the encoding, raised when the reading reaches it.
+    std::exception_ptr m_failure;
     QString m_line;
     qint64 m_lineNumber = 0;
     // The number of the last line that the input held.
