@@ -7,7 +7,6 @@
 #include "Windows1251.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -54,42 +53,45 @@ MarketListReader::MarketListReader(QIODevice &device, const QString &name)
 
 MarketListReader::~MarketListReader() = default;
 
+// The first bytes that judge the encoding: the lines before the end line. A line cut off by the
+// sample's end counts as far as it goes once the sample is complete, and not before.
+static qsizetype sampleLength(QByteArrayView sample, bool complete, bool *endLineMet)
+{
+    qsizetype judged = 0;
+    for (qint64 line = 1;; ++line) {
+        const qsizetype lineFeed = sample.indexOf('\n', judged);
+        const qsizetype end = lineFeed >= 0 ? lineFeed : sample.size();
+        QByteArrayView text = sample.sliced(judged, end - judged);
+        if (text.endsWith('\r'))
+            text.chop(1);
+        if (line >= 3 && text == EndLineBytes && (lineFeed >= 0 || complete)) {
+            *endLineMet = true;
+            return judged;
+        }
+        if (lineFeed < 0)
+            return complete ? sample.size() : judged;
+        judged = lineFeed + 1;
+    }
+}
+
 // A list that starts with the byte-order mark, or whose first lines are valid UTF-8 with at
 // least one multi-byte sequence, is UTF-8: Windows-1251 Cyrillic text almost never forms valid
-// UTF-8. Only lines before the end line count, and the input is not read beyond the sample.
+// UTF-8. The input is read no further than the sample needs.
 void MarketListReader::decideEncoding()
 {
     qsizetype judged = 0;
-    bool sampleEnds = false;
-    while (!sampleEnds) {
-        if (!m_atEnd && m_buffer.size() < EncodingSampleBytes) {
-            try {
-                readMore();
-            } catch (const InputOutputError &) {
-                // The lines before the failure are read first; the failure comes when they end.
-                m_failure = std::current_exception();
-            }
-        }
-        sampleEnds = m_failure || m_atEnd || m_buffer.size() >= EncodingSampleBytes;
-        const QByteArrayView sample = QByteArrayView(m_buffer).first(
-            std::min<qsizetype>(m_buffer.size(), EncodingSampleBytes));
-        judged = 0;
-        for (qint64 line = 1;; ++line) {
-            const qsizetype lineFeed = sample.indexOf('\n', judged);
-            const qsizetype end = lineFeed >= 0 ? lineFeed : sample.size();
-            QByteArrayView text = sample.sliced(judged, end - judged);
-            if (text.endsWith('\r'))
-                text.chop(1);
-            if (line >= 3 && text == EndLineBytes && (lineFeed >= 0 || sampleEnds)) {
-                sampleEnds = true;
-                break;
-            }
-            if (lineFeed < 0) {
-                if (sampleEnds)
-                    judged = sample.size();
-                break;
-            }
-            judged = lineFeed + 1;
+    for (bool endLineMet = false;;) {
+        const bool complete = m_failure || m_atEnd || m_buffer.size() >= EncodingSampleBytes;
+        judged = sampleLength(QByteArrayView(m_buffer).first(
+                                  std::min<qsizetype>(m_buffer.size(), EncodingSampleBytes)),
+                              complete, &endLineMet);
+        if (complete || endLineMet)
+            break;
+        try {
+            readMore();
+        } catch (const InputOutputError &) {
+            // The lines before the failure are read first; the failure comes when they end.
+            m_failure = std::current_exception();
         }
     }
 
