@@ -32,6 +32,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 struct GridColumn
@@ -245,14 +249,46 @@ void TFormMercat::bindCommand(QToolButton *button, void (TFormMercat::*handler)(
 void TFormMercat::runCommand(const std::function<void()> &command)
 {
     // No exception may leave a command: Qt's event loop cannot carry one.
+    // A container asked for more than the machine has, or more than it can ever hold:
+    static constexpr char16_t OutOfMemoryText[] =
+        u"Недостаточно памяти: список слишком велик для этого компьютера.";
+    QString message;
     try {
         command();
+        return;
     } catch (const Error &error) {
-        showErrorMessage(this, error.text());
+        message = error.text();
     } catch (const AutomationError &error) {
-        showErrorMessage(this, QString::fromStdU16String(error.text()));
+        message = QString::fromStdU16String(error.text());
+    } catch (const std::bad_alloc &) {
+        message = QString::fromUtf16(OutOfMemoryText);
+    } catch (const std::length_error &) {
+        message = QString::fromUtf16(OutOfMemoryText);
     } catch (const std::exception &error) {
-        showErrorMessage(this, QString::fromLocal8Bit(error.what()));
+        message = QString::fromLocal8Bit(error.what());
+    }
+    showConsistentView();
+    showErrorMessage(this, message);
+}
+
+// A command that failed halfway may have left a view naming players the table no longer
+// holds, or a grid that shows another view than the table's.
+void TFormMercat::showConsistentView()
+{
+    const qsizetype players = m_table.size();
+    const QList<int32_t> &view = m_table.ViewIdx;
+    const bool valid = std::all_of(view.cbegin(), view.cend(),
+                                   [players](int32_t p) { return p >= 0 && p < players; });
+    try {
+        if (!valid)
+            m_table.showAllPlayers();
+        if (m_gridModel->view() != m_table.ViewIdx ||
+            panelText(3) != QStringLiteral("Игроков: %1").arg(m_table.ViewIdx.size()))
+            FindDataOut();
+    } catch (const std::exception &) {
+        // Not even the view of all players fits: show none.
+        m_table.ViewIdx = QList<int32_t>();
+        FindDataOut();
     }
 }
 
@@ -340,8 +376,8 @@ void TFormMercat::openMarketList(const QString &path)
     setPanel(2, reader.readHeader());
     try {
         reader.readPlayers(m_table);
-    } catch (const Error &) {
-        // The players read before the bad line stay, and the grid shows them.
+    } catch (...) {
+        // The players read before the failing line stay, and the grid shows them.
         showLoadedList(path);
         throw;
     }

@@ -110,6 +110,7 @@ private:
     // Panel 0 shows at once what a long command is doing, before it does it.
     void setProgress(const QString &text);
     void showLoadedList(const QString &path);
+    void showConsistentView();
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
     void setupSearchForm();
