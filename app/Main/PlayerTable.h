@@ -46,13 +46,16 @@ public:
 
     // Empties the columns and the distinct lists; the view and the grid state stay.
     void SetNullArray();
-    // Adds one player with empty texts and a score of 0.
+    // Adds one player with empty texts and a score of 0; when memory runs out, adds nothing.
     void SetAddArray();
+    // Keeps the first count players in every column; the view and the lists stay.
+    void truncate(qsizetype count);
     // Add the value to the distinct list unless it is there; true when it was added.
     bool CheckCountry(QStringView SCountry) { return CountryList.add(SCountry); }
     bool CheckClub(QStringView SClub) { return ClubList.add(SClub); }
 
-    // Makes room for this many players, judging the texts by those already held.
+    // Makes room for this many players, judging the texts by those already held. Only a hint:
+    // when the memory is not there, nothing is reserved and nothing fails.
     void reserve(qsizetype players);
 
     // The view becomes every player in file order.
@@ -63,6 +66,7 @@ public:
 
 private:
     std::array<TextColumn *, 12> textColumns();
+    void releaseSpare();
 };
 
 // Cuts a line into its first fields at once; fields the line does not reach are empty.

@@ -18,11 +18,19 @@ void TextColumn::appendChars(QStringView text)
         m_chars.push_back(from[i]);
 }
 
+// Both keep the column whole when memory runs out: the entries stay as they were, or the
+// last one empty.
 void TextColumn::append(QStringView text)
 {
-    checkCapacity(m_chars.size() + text.size());
-    appendChars(text);
-    m_ends.push_back(uint32_t(m_chars.size()));
+    const size_t begin = m_chars.size();
+    checkCapacity(begin + text.size());
+    try {
+        appendChars(text);
+        m_ends.push_back(uint32_t(m_chars.size()));
+    } catch (...) {
+        m_chars.resize(begin);
+        throw;
+    }
 }
 
 void TextColumn::setLast(QStringView text)
@@ -31,8 +39,22 @@ void TextColumn::setLast(QStringView text)
     const uint32_t begin = m_ends.size() == 1 ? 0 : m_ends[m_ends.size() - 2];
     checkCapacity(begin + text.size());
     m_chars.resize(begin);
-    appendChars(text);
+    m_ends.back() = begin;
+    try {
+        appendChars(text);
+    } catch (...) {
+        m_chars.resize(begin);
+        throw;
+    }
     m_ends.back() = uint32_t(m_chars.size());
+}
+
+void TextColumn::truncate(qsizetype count)
+{
+    if (count >= size())
+        return;
+    m_chars.resize(count == 0 ? 0 : m_ends[count - 1]);
+    m_ends.resize(size_t(count));
 }
 
 void TextColumn::clear()
@@ -48,4 +70,10 @@ void TextColumn::reserveLike(qsizetype entries)
     const double average = double(m_chars.size()) / m_ends.size();
     m_chars.reserve(size_t(average * entries * 1.05));
     m_ends.reserve(size_t(entries));
+}
+
+void TextColumn::releaseSpare()
+{
+    m_chars.shrink_to_fit();
+    m_ends.shrink_to_fit();
 }

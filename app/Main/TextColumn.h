@@ -24,8 +24,12 @@ public:
     // Replaces the text of the last entry, the only one that can grow in place.
     void setLast(QStringView text);
     void clear();
+    // Keeps the first count entries.
+    void truncate(qsizetype count);
     // Makes room for this many entries as long as the present ones on average.
     void reserveLike(qsizetype entries);
+    // Gives back the room made beyond the present entries.
+    void releaseSpare();
 
 private:
     void appendChars(QStringView text);

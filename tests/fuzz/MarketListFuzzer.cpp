@@ -9,9 +9,7 @@
 #include "SalaryPriceFilter.h"
 #include "SearchFilter.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryFile>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cstdint>
@@ -51,15 +49,12 @@ private:
     size_t m_at = 0;
 };
 
-// TEMPORARY: goes through a file until the reader takes a QIODevice; then read from a QBuffer.
 void load(const QByteArray &bytes, PlayerTable &table)
 {
-    static const QString folder =
-        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    QTemporaryFile file(folder + QStringLiteral("/mercat-fuzz-XXXXXX.mkl"));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
-        fail("cannot write the input to a temporary file");
-    MarketListReader reader(file.fileName());
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    MarketListReader reader(buffer, QStringLiteral("fuzz.mkl"));
     reader.readHeader();
     reader.readPlayers(table);
 }
