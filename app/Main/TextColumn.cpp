@@ -151,7 +151,8 @@ int32_t TextColumn::distinctIndexOf(QStringView value)
     if (found != m_distinctIndex.constEnd())
         return found.value();
     const int32_t index = int32_t(m_texts.size());
-    m_texts.append(value);
+    // The key, not the value: the value may be one of the texts the pool is about to move.
+    m_texts.append(key);
     try {
         m_distinctIndex.insert(key, index);
     } catch (...) {
