@@ -8,6 +8,7 @@
 #include "Windows1251.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
@@ -358,6 +359,21 @@ MarketListReader::Stretch MarketListReader::gather()
     }
 }
 
+// Runs work(0) to work(count - 1), work(0) on this thread and the others on the pool, and
+// returns when all have ended. The work throws nothing.
+template <typename Work> static void runSideBySide(QThreadPool &pool, qsizetype count, Work work)
+{
+    QSemaphore done;
+    for (qsizetype k = 1; k < count; ++k) {
+        pool.start([&done, &work, k] {
+            work(k);
+            done.release();
+        });
+    }
+    work(0);
+    done.acquire(int(count - 1));
+}
+
 void MarketListReader::readPlayers(PlayerTable &table)
 {
     table.SetNullArray();
@@ -365,6 +381,7 @@ void MarketListReader::readPlayers(PlayerTable &table)
     const int threads = std::clamp(QThread::idealThreadCount(), 1, MaxThreads);
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
+    pool.setExpiryTimeout(-1);
     std::vector<std::unique_ptr<RecordBatch>> batches;
     m_buffer.reserve(StretchBytes + BlockBytes + MaxLineBytes + 2);
 
@@ -385,33 +402,47 @@ void MarketListReader::readPlayers(PlayerTable &table)
             bounds.push_back(lineFeed ? static_cast<const char *>(lineFeed) + 1 : end);
         }
         bounds.push_back(end);
-        for (qsizetype k = 1; k < shares; ++k) {
-            RecordBatch *batch = batches[size_t(k)].get();
-            const char *from = bounds[size_t(k)];
-            const char *to = bounds[size_t(k + 1)];
-            pool.start([batch, from, to] { batch->read(from, to, MaxLineBytes); });
-        }
-        batches[0]->read(bounds[0], bounds[1], MaxLineBytes);
-        pool.waitForDone();
+        runSideBySide(pool, shares, [&](qsizetype k) {
+            batches[size_t(k)]->read(bounds[size_t(k)], bounds[size_t(k + 1)], MaxLineBytes);
+        });
 
-        // Joined in order; the first bad line ends the load with the players before it.
-        for (qsizetype k = 0; k < shares; ++k) {
-            const RecordBatch &batch = *batches[size_t(k)];
-            batch.addTo(table);
-            const qint64 line = m_lineNumber + batch.players() + 1;
-            switch (batch.failure()) {
+        // Joined in order: the first bad line ends the load with the players before it.
+        qsizetype good = 0;
+        while (good < shares && batches[size_t(good)]->failure() == RecordBatch::Failure::None)
+            ++good;
+        const qsizetype joined = std::min(good + 1, shares);
+        std::vector<const RecordBatch *> ordered;
+        for (qsizetype k = 0; k < joined; ++k)
+            ordered.push_back(batches[size_t(k)].get());
+        RecordBatch::reserve(table, ordered);
+        std::vector<RecordBatch::Placement> placements;
+        try {
+            for (const RecordBatch *batch : ordered)
+                placements.push_back(batch->place(table));
+        } catch (...) {
+            // The batches placed are filled in, so that the table holds whole players only.
+            for (size_t k = 0; k < placements.size(); ++k)
+                ordered[k]->fill(placements[k]);
+            throw;
+        }
+        runSideBySide(pool, joined,
+                      [&](qsizetype k) { ordered[size_t(k)]->fill(placements[size_t(k)]); });
+
+        for (const RecordBatch *batch : ordered) {
+            const qint64 line = m_lineNumber + batch->players() + 1;
+            switch (batch->failure()) {
             case RecordBatch::Failure::None:
                 break;
             case RecordBatch::Failure::Conversion:
-                throw ConversionError(location(line) + batch.failureText());
+                throw ConversionError(location(line) + batch->failureText());
             case RecordBatch::Failure::LineTooLong:
                 throw InputOutputError(location(line) +
                                        QStringLiteral("строка длиннее %1 байт").arg(MaxLineBytes));
             case RecordBatch::Failure::Exception:
-                std::rethrow_exception(batch.exception());
+                std::rethrow_exception(batch->exception());
             }
-            m_lineNumber += batch.players();
-            if (batch.players() > 0)
+            m_lineNumber += batch->players();
+            if (batch->players() > 0)
                 m_lastLine = m_lineNumber;
         }
         m_pos = stretch.end;

@@ -348,55 +348,84 @@ void RecordBatch::read(const char *begin, const char *end, qsizetype maxLineByte
     }
 }
 
-void RecordBatch::addTo(PlayerTable &table) const
+namespace {
+
+std::array<TextColumn *, 3> distinctColumns(PlayerTable &table)
 {
+    return {&table.CountryArr, &table.ClubArr, &table.PosArr};
+}
+
+std::array<TextColumn *, 7> numberColumns(PlayerTable &table)
+{
+    return {&table.AgeArr,    &table.TalentArr, &table.ZPArr, &table.PowerArr,
+            &table.HealthArr, &table.PriceArr,  &table.TurArr};
+}
+
+} // namespace
+
+void RecordBatch::reserve(PlayerTable &table, const std::vector<const RecordBatch *> &batches)
+{
+    qsizetype players = 0;
+    size_t nameChars = 0;
+    size_t svChars = 0;
+    for (const RecordBatch *batch : batches) {
+        players += batch->players();
+        if (batch->players() > 0) {
+            nameChars += batch->m_rows.back().nameEnd;
+            svChars += batch->m_rows.back().svEnd;
+        }
+    }
+    table.NameArr.reserveMore(players, nameChars);
+    table.SVArr.reserveMore(players, svChars);
+    for (TextColumn *column : distinctColumns(table))
+        column->reserveMore(players, 0);
+    for (TextColumn *column : numberColumns(table))
+        column->reserveMore(players, 0);
+    if (table.SVScore.capacity() < table.SVScore.size() + players)
+        table.SVScore.reserve(
+            std::max(table.SVScore.size() + players, table.SVScore.capacity() * 3 / 2));
+}
+
+RecordBatch::Placement RecordBatch::place(PlayerTable &table) const
+{
+    Placement placement{};
     const qsizetype players = this->players();
     if (players == 0)
-        return;
-    std::array<TextColumn *, DistinctColumns> distinctColumns = {&table.CountryArr, &table.ClubArr,
-                                                                 &table.PosArr};
-    std::array<TextColumn *, NumberColumns> numberColumns = {
-        &table.AgeArr,    &table.TalentArr, &table.ZPArr, &table.PowerArr,
-        &table.HealthArr, &table.PriceArr,  &table.TurArr};
+        return placement;
+    const std::array<TextColumn *, DistinctColumns> distinct = distinctColumns(table);
+    const std::array<TextColumn *, NumberColumns> numbers = numberColumns(table);
     const qsizetype countries = table.CountryList.size();
     const qsizetype clubs = table.ClubList.size();
-    std::array<qsizetype, NumberColumns> exceptionBases;
-    std::array<std::vector<int32_t>, DistinctColumns> distinctIndex;
+    std::array<qsizetype, NumberColumns> exceptionCounts;
+    for (int n = 0; n < NumberColumns; ++n)
+        exceptionCounts[size_t(n)] = numbers[size_t(n)]->exceptionTexts().size();
     const size_t nameChars = m_rows.back().nameEnd;
     const size_t svChars = m_rows.back().svEnd;
 
-    // Everything that can fail comes first; what follows only writes into room already there.
+    // Everything that can fail comes first; the room taken after it is reserved already.
     try {
         for (int n = 0; n < NumberColumns; ++n) {
-            TextPool &texts = numberColumns[size_t(n)]->exceptionTexts();
-            exceptionBases[size_t(n)] = texts.size();
+            TextPool &texts = numbers[size_t(n)]->exceptionTexts();
+            placement.exceptionBases[size_t(n)] = int32_t(texts.size());
             for (qsizetype k = 0; k < m_exceptions[size_t(n)].size(); ++k)
                 texts.append(m_exceptions[size_t(n)][k]);
         }
         for (int d = 0; d < DistinctColumns; ++d) {
             const TextPool &texts = m_distinct[size_t(d)].texts();
-            distinctIndex[size_t(d)].resize(size_t(texts.size()));
+            std::vector<int32_t> &index = placement.distinctIndex[size_t(d)];
+            index.resize(size_t(texts.size()));
             for (qsizetype k = 0; k < texts.size(); ++k) {
-                distinctIndex[size_t(d)][size_t(k)] =
-                    distinctColumns[size_t(d)]->distinctIndexOf(texts[k]);
+                index[size_t(k)] = distinct[size_t(d)]->distinctIndexOf(texts[k]);
                 if (d == 0)
                     table.CheckCountry(texts[k]);
                 else if (d == 1)
                     table.CheckClub(texts[k]);
             }
         }
-        table.NameArr.reserveMore(players, nameChars);
-        table.SVArr.reserveMore(players, svChars);
-        for (TextColumn *column : distinctColumns)
-            column->reserveMore(players, 0);
-        for (TextColumn *column : numberColumns)
-            column->reserveMore(players, 0);
-        if (table.SVScore.capacity() < table.SVScore.size() + players)
-            table.SVScore.reserve(
-                std::max(table.SVScore.size() + players, table.SVScore.capacity() * 3 / 2));
+        reserve(table, {this});
     } catch (...) {
         for (int n = 0; n < NumberColumns; ++n)
-            numberColumns[size_t(n)]->exceptionTexts().truncate(exceptionBases[size_t(n)]);
+            numbers[size_t(n)]->exceptionTexts().truncate(exceptionCounts[size_t(n)]);
         while (table.CountryList.size() > countries)
             table.CountryList.removeLast();
         while (table.ClubList.size() > clubs)
@@ -404,31 +433,44 @@ void RecordBatch::addTo(PlayerTable &table) const
         throw;
     }
 
-    const TextPool::Room names = table.NameArr.appendTexts(players, nameChars);
-    const TextPool::Room sv = table.SVArr.appendTexts(players, svChars);
-    std::copy(m_nameChars.begin(), m_nameChars.begin() + nameChars, names.chars);
-    std::copy(m_svChars.begin(), m_svChars.begin() + svChars, sv.chars);
-    std::array<int32_t *, 10> cells;
+    placement.names = table.NameArr.appendTexts(players, nameChars);
+    placement.sv = table.SVArr.appendTexts(players, svChars);
     for (int d = 0; d < DistinctColumns; ++d)
-        cells[size_t(d)] = distinctColumns[size_t(d)]->appendSlots(players);
+        placement.cells[size_t(d)] = distinct[size_t(d)]->appendSlots(players);
     for (int n = 0; n < NumberColumns; ++n)
-        cells[size_t(DistinctColumns + n)] = numberColumns[size_t(n)]->appendSlots(players);
+        placement.cells[size_t(DistinctColumns + n)] = numbers[size_t(n)]->appendSlots(players);
     const qsizetype scoreBase = table.SVScore.size();
     table.SVScore.resize(scoreBase + players);
-    int32_t *scores = table.SVScore.data() + scoreBase;
+    placement.scores = table.SVScore.data() + scoreBase;
+    return placement;
+}
 
+void RecordBatch::fill(const Placement &placement) const
+{
+    const qsizetype players = this->players();
+    if (players == 0)
+        return;
+    std::copy(m_nameChars.begin(), m_nameChars.begin() + m_rows.back().nameEnd,
+              placement.names.chars);
+    std::copy(m_svChars.begin(), m_svChars.begin() + m_rows.back().svEnd, placement.sv.chars);
     for (qsizetype i = 0; i < players; ++i) {
         const Row &row = m_rows[size_t(i)];
-        names.ends[i] = names.base + row.nameEnd;
-        sv.ends[i] = sv.base + row.svEnd;
-        scores[i] = row.score;
-        for (int d = 0; d < DistinctColumns; ++d)
-            cells[size_t(d)][i] = distinctIndex[size_t(d)][size_t(row.cells[size_t(d)])];
-        for (int n = 0; n < NumberColumns; ++n) {
-            const int32_t slot = row.cells[size_t(DistinctColumns + n)];
-            cells[size_t(DistinctColumns + n)][i] = slot >= 0 || slot == TextColumn::EmptySlot
-                                                        ? slot
-                                                        : slot - int32_t(exceptionBases[size_t(n)]);
+        placement.names.ends[i] = placement.names.base + row.nameEnd;
+        placement.sv.ends[i] = placement.sv.base + row.svEnd;
+        placement.scores[i] = row.score;
+    }
+    for (int d = 0; d < DistinctColumns; ++d) {
+        const std::vector<int32_t> &index = placement.distinctIndex[size_t(d)];
+        int32_t *cells = placement.cells[size_t(d)];
+        for (qsizetype i = 0; i < players; ++i)
+            cells[i] = index[size_t(m_rows[size_t(i)].cells[size_t(d)])];
+    }
+    for (int n = 0; n < NumberColumns; ++n) {
+        const int32_t base = placement.exceptionBases[size_t(n)];
+        int32_t *cells = placement.cells[size_t(DistinctColumns + n)];
+        for (qsizetype i = 0; i < players; ++i) {
+            const int32_t cell = m_rows[size_t(i)].cells[size_t(DistinctColumns + n)];
+            cells[i] = cell >= 0 || cell == TextColumn::EmptySlot ? cell : cell - base;
         }
     }
 }

@@ -42,9 +42,26 @@ public:
     const QString &failureText() const { return m_failureText; }
     std::exception_ptr exception() const { return m_exception; }
 
-    // Adds the players to the table after those it holds, the new countries and clubs to its
-    // distinct lists. When memory runs out, the table and its lists stay as they were.
-    void addTo(PlayerTable &table) const;
+    // Where the players of a batch go in the table.
+    struct Placement
+    {
+        TextPool::Room names;
+        TextPool::Room sv;
+        std::array<int32_t *, 10> cells;
+        int32_t *scores;
+        std::array<std::vector<int32_t>, 3> distinctIndex;
+        std::array<int32_t, 7> exceptionBases;
+    };
+
+    // Makes room in the table for the players of all these batches at once, so that placing
+    // them moves nothing. Throws when memory runs out, the table unchanged.
+    static void reserve(PlayerTable &table, const std::vector<const RecordBatch *> &batches);
+    // Adds the batch's players to the table after those it holds, their texts still to be
+    // filled in, and the new countries and clubs to its distinct lists. When memory runs out,
+    // the table and its lists stay as they were.
+    Placement place(PlayerTable &table) const;
+    // Writes the players into their place; the batches of one stretch may do it side by side.
+    void fill(const Placement &placement) const;
 
 private:
     // The cells of one player: country, club and position, then the numbers of age, talent,
