@@ -10,7 +10,8 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// MERCAT_NO_SIMD builds the plain loop of processors without SSE2 here too, to test it.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MERCAT_NO_SIMD)
 #include <emmintrin.h>
 #define MERCAT_SSE2 1
 #endif
