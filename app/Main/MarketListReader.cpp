@@ -365,10 +365,16 @@ template <typename Work> static void runSideBySide(QThreadPool &pool, qsizetype 
 {
     QSemaphore done;
     for (qsizetype k = 1; k < count; ++k) {
-        pool.start([&done, &work, k] {
+        try {
+            pool.start([&done, &work, k] {
+                work(k);
+                done.release();
+            });
+        } catch (...) {
+            // Without room for one more task, this thread does the work itself.
             work(k);
             done.release();
-        });
+        }
     }
     work(0);
     done.acquire(int(count - 1));
@@ -451,13 +457,13 @@ void MarketListReader::readPlayers(PlayerTable &table)
             table.releaseSpare();
             return;
         }
-        if (first)
-            reserveFromSample(table);
         if (stretch.lineTooLong)
             failLineTooLong();
         if (stretch.failed)
             std::rethrow_exception(m_failure);
         if (m_atEnd && m_pos == m_buffer.size())
             failMissingEndLine();
+        if (first)
+            reserveFromSample(table);
     }
 }
