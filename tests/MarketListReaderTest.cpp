@@ -788,6 +788,13 @@ void MarketListReaderTest::sameAsLineByLine()
         QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(m_table.CountryList.values(), countries);
     QCOMPARE(m_table.ClubList.values(), clubs);
+    // The columns number their distinct texts in the same order, for queries that rank them.
+    for (qsizetype k = 0; k < countries.size(); ++k)
+        QCOMPARE(m_table.CountryArr.distinctValue(k), countries[k]);
+    for (qsizetype k = 0; k < clubs.size(); ++k)
+        QCOMPARE(m_table.ClubArr.distinctValue(k), clubs[k]);
+    QCOMPARE(m_table.CountryArr.distinctCount(), countries.size());
+    QCOMPARE(m_table.ClubArr.distinctCount(), clubs.size());
 }
 
 QTEST_GUILESS_MAIN(MarketListReaderTest)
