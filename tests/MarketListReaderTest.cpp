@@ -1,11 +1,13 @@
 #include "MarketListReader.h"
 
 #include "Errors.h"
+#include "IntegerConversion.h"
 #include "PlayerTable.h"
 #include "Windows1251.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,6 +121,41 @@ bool endsWithin(std::chrono::seconds limit, std::function<void()> work)
     return ended.wait_for(limit) == std::future_status::ready;
 }
 
+// Record lines of random fields, among them texts that a conversion would change ("007", " 7",
+// "+5", "-0", huge numbers), empty fields, lines short of "Тур" or longer than 23 fields, and
+// carriage returns; the line badLine (from 0) has an ability that is no number.
+QByteArray randomList(QRandomGenerator &random, int count, bool utf8, int badLine)
+{
+    const QStringList numbers = {
+        "0",  "7",  "25",  "99999", "100000", "007",        " 7",
+        "+5", "-0", "-12", "",      "7 ",     "2147483647", "12345678901234567890",
+        "x"};
+    const QStringList words = {"Иван Петров", "Кот Д`Ивуар", "Буэнос-Айрес", "ЦП", "ВР",   "",
+                               " ",           "Ёлки",        "Sao Paulo",    "-",  "-999", "Ъ"};
+    const QStringList levels = {"0", "20", "21", "35", "007", " 25", "+30", "-4", "2147483647"};
+    const auto pick = [&](const QStringList &from) { return from[random.bounded(from.size())]; };
+    QString text = Header;
+    for (int i = 0; i < count; ++i) {
+        QStringList fields = {QString::number(i), pick(words) + QString::number(random.bounded(9)),
+                              pick(words), pick(words) + pick(words), pick(words)};
+        for (int f = 5; f < 12; ++f)
+            fields.append(random.bounded(4) == 0 ? pick(numbers)
+                                                 : QString::number(random.bounded(300)));
+        for (int f = 12; f < 22; ++f)
+            fields.append(pick(levels));
+        if (i == badLine)
+            fields[12 + random.bounded(10)] = pick({"", "1x", " ", "-", "2147483648"});
+        const int shape = random.bounded(8);
+        if (shape != 0)
+            fields.append(pick(numbers));
+        if (shape == 1)
+            fields.append({"лишнее", "/"});
+        text += fields.join(u'/') + (shape == 2 ? "\r\n" : "\n");
+    }
+    text += EndLine;
+    return utf8 ? text.toUtf8() : cp1251(text);
+}
+
 QString players(int count)
 {
     QString content = Header;
@@ -161,6 +198,8 @@ private slots:
     void pipe();
     void fifo();
     void endlessInput();
+    void sameAsLineByLine_data();
+    void sameAsLineByLine();
 
 private:
     QString write(const QByteArray &bytes);
@@ -670,6 +709,92 @@ void MarketListReaderTest::endlessInput()
     }));
     QCOMPARE(*error, QStringLiteral("Файл \"/dev/zero\", строка 1: строка длиннее %1 байт")
                          .arg(MarketListReader::MaxLineBytes));
+}
+
+void MarketListReaderTest::sameAsLineByLine_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<int>("players");
+    QTest::addColumn<int>("badLine");
+
+    // Lists of many stretches, each read by several threads, and lists of one short stretch.
+    QTest::newRow("Windows-1251, long") << false << 120000 << -1;
+    QTest::newRow("UTF-8, long") << true << 100000 << -1;
+    QTest::newRow("Windows-1251, short") << false << 300 << -1;
+    QTest::newRow("bad line in a later stretch") << false << 120000 << 101234;
+    QTest::newRow("bad line within the first stretch") << true << 60000 << 33333;
+    QTest::newRow("bad first line") << false << 500 << 0;
+}
+
+// The reader gives the table that reading the list a line at a time and a field at a time gives.
+void MarketListReaderTest::sameAsLineByLine()
+{
+    QFETCH(bool, utf8);
+    QFETCH(int, players);
+    QFETCH(int, badLine);
+
+    QRandomGenerator random(quint32(players + badLine));
+    const QByteArray list = randomList(random, players, utf8, badLine);
+    if (players > 100000)
+        QVERIFY(list.size() > MarketListReader::StretchBytes);
+    const QString error = load(write(list));
+
+    static const QStringList letters = {"у", "т", "р", "п", "н", "д", "о", "вг", "с", "ф"};
+    QList<QByteArray> lines = list.split('\n');
+    QStringList countries;
+    QStringList clubs;
+    const int expectedPlayers = badLine < 0 ? players : badLine;
+    QCOMPARE(m_table.size(), expectedPlayers);
+    for (int p = 0; p <= expectedPlayers && p < players; ++p) {
+        QByteArray bytes = lines[p + 2];
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString line = utf8 ? QString::fromUtf8(bytes) : Windows1251::decode(bytes);
+        const auto field = [&](int f) { return PlayerTable::ExtractData(line, uint8_t(f)); };
+        QString sv;
+        int64_t score = 0;
+        try {
+            for (int f = 12; f <= 21; ++f) {
+                const int32_t level = toInt32(field(f));
+                if (level > 20) {
+                    score += level - 20;
+                    sv += letters[f - 12] + field(f);
+                }
+            }
+        } catch (const ConversionError &conversion) {
+            QCOMPARE(p, badLine);
+            QVERIFY2(error.endsWith(QStringLiteral("строка %1: ").arg(p + 3) + conversion.text()),
+                     qPrintable(error));
+            break;
+        }
+        QVERIFY(p < expectedPlayers);
+        const std::array<const TextColumn *, 10> columns = {
+            &m_table.NameArr,   &m_table.CountryArr, &m_table.ClubArr, &m_table.PosArr,
+            &m_table.AgeArr,    &m_table.TalentArr,  &m_table.ZPArr,   &m_table.PowerArr,
+            &m_table.HealthArr, &m_table.PriceArr};
+        for (int f = 1; f <= 10; ++f) {
+            if ((*columns[size_t(f - 1)])[p] != field(f == 10 ? 11 : f))
+                QFAIL(qPrintable(QStringLiteral("player %1, field %2").arg(p).arg(f)));
+        }
+        QCOMPARE(m_table.TurArr[p], field(22));
+        QCOMPARE(m_table.SVArr[p], sv);
+        QCOMPARE(m_table.SVScore[p], int32_t(std::min<int64_t>(score, INT32_MAX)));
+        if (!countries.contains(field(2)))
+            countries.append(field(2));
+        if (!clubs.contains(field(3)))
+            clubs.append(field(3));
+    }
+    if (badLine < 0)
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(m_table.CountryList.values(), countries);
+    QCOMPARE(m_table.ClubList.values(), clubs);
+    // The columns number their distinct texts in the same order, for queries that rank them.
+    for (qsizetype k = 0; k < countries.size(); ++k)
+        QCOMPARE(m_table.CountryArr.distinctValue(k), countries[k]);
+    for (qsizetype k = 0; k < clubs.size(); ++k)
+        QCOMPARE(m_table.ClubArr.distinctValue(k), clubs[k]);
+    QCOMPARE(m_table.CountryArr.distinctCount(), countries.size());
+    QCOMPARE(m_table.ClubArr.distinctCount(), clubs.size());
 }
 
 QTEST_GUILESS_MAIN(MarketListReaderTest)

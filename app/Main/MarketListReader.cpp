@@ -4,9 +4,13 @@
 #include "InputFile.h"
 #include "IntegerConversion.h"
 #include "PlayerTable.h"
+#include "RecordBatch.h"
 #include "Windows1251.h"
 
 #include <QDir>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -117,15 +121,17 @@ void MarketListReader::decideEncoding()
 
 qint64 MarketListReader::errorLine() const
 {
+    if (m_inStretches)
+        return m_lineNumber + QByteArrayView(m_buffer).sliced(m_pos).count('\n') + 1;
     if (m_lineNumber > 0)
         return m_lineNumber;
     // Still judging the encoding: the line that the input has reached.
     return QByteArrayView(m_buffer).count('\n') + 1;
 }
 
-QString MarketListReader::location() const
+QString MarketListReader::location(qint64 line) const
 {
-    return QStringLiteral("Файл \"%1\", строка %2: ").arg(m_name).arg(errorLine());
+    return QStringLiteral("Файл \"%1\", строка %2: ").arg(m_name).arg(line);
 }
 
 void MarketListReader::failReading() const
@@ -162,19 +168,26 @@ void MarketListReader::readMore()
         m_pos = 0;
     }
     const qsizetype kept = m_buffer.size();
-    m_buffer.resize(kept + BlockBytes);
     qint64 got = 0;
     for (;;) {
         if (m_file && !InputFile::waitForData(int(m_file->handle()), SilenceMs)) {
-            m_buffer.resize(kept);
             throw InputOutputError(
                 location() +
                 QStringLiteral("данные не поступают дольше секунды: в этот канал никто не пишет."));
         }
-        got = m_device->read(m_buffer.data() + kept, BlockBytes);
+        m_buffer.resize(kept + BlockBytes);
+        try {
+            got = m_device->read(m_buffer.data() + kept, BlockBytes);
+        } catch (...) {
+            // The lines before stay readable, without the room made for the block.
+            m_buffer.resize(kept);
+            throw;
+        }
         // A socket or a process may have nothing yet without having ended.
-        if (got != 0 || m_file || !m_device->isSequential() ||
-            !m_device->waitForReadyRead(SilenceMs))
+        if (got != 0 || m_file || !m_device->isSequential())
+            break;
+        m_buffer.resize(kept);
+        if (!m_device->waitForReadyRead(SilenceMs))
             break;
     }
     if (got < 0) {
@@ -255,104 +268,202 @@ QString MarketListReader::readHeader()
 
 namespace {
 
-struct Ability
-{
-    int field;
-    QStringView letters;
-};
-
-constexpr std::array<Ability, 10> Abilities = {{{12, u"у"},
-                                                {13, u"т"},
-                                                {14, u"р"},
-                                                {15, u"п"},
-                                                {16, u"н"},
-                                                {17, u"д"},
-                                                {18, u"о"},
-                                                {19, u"вг"},
-                                                {20, u"с"},
-                                                {21, u"ф"}}};
-
-constexpr QStringView EndLine = u"-999/";
-
-// Once a few thousand players show the shape of the list, room for the rest is made at once.
-constexpr qsizetype SamplePlayers = 4096;
+// Below this a stretch is read on one thread: starting more would cost more than it saves.
+constexpr qsizetype MinShareBytes = 256 << 10;
+constexpr int MaxThreads = 8;
 // A file's size can promise far more than it holds (a sparse tail): beyond this many players
 // the columns grow as the list is read.
 constexpr qsizetype MaxReservedPlayers = qsizetype(1) << 23;
+
+bool isEndLine(const char *line, qsizetype size)
+{
+    return (size == 5 || (size == 6 && line[5] == '\r')) && std::memcmp(line, "-999/", 5) == 0;
+}
+
+// The start of the first whole line in [from, to) that is the end line, or -1; the bytes from 0
+// are whole lines, from starts a line and to follows a line feed.
+qsizetype findEndLine(const char *data, qsizetype from, qsizetype to)
+{
+    for (qsizetype at = from; at < to;) {
+        const void *dash = std::memchr(data + at, '-', size_t(to - at));
+        if (!dash)
+            return -1;
+        const qsizetype p = static_cast<const char *>(dash) - data;
+        if (p == 0 || data[p - 1] == '\n') {
+            const void *lineFeed = std::memchr(data + p, '\n', size_t(to - p));
+            const qsizetype end = static_cast<const char *>(lineFeed) - data;
+            if (isEndLine(data + p, end - p))
+                return p;
+        }
+        at = p + 1;
+    }
+    return -1;
+}
 
 } // namespace
 
 void MarketListReader::reserveFromSample(PlayerTable &table) const
 {
     const qint64 bytesRead = m_dropped + m_pos;
-    if (m_device->isSequential() || bytesRead <= 0)
+    if (m_device->isSequential() || bytesRead <= 0 || table.size() == 0)
         return;
     const qint64 size = m_device->size();
     if (size <= bytesRead)
         return;
-    const double players = double(size) / double(bytesRead) * SamplePlayers * 1.02;
+    const double players = double(size) / double(bytesRead) * double(table.size()) * 1.02;
     table.reserve(qsizetype(std::min(players, double(MaxReservedPlayers))));
+}
+
+// Reads until the pending bytes hold a stretch of whole lines worth reading: the end line, a
+// stretch's worth, the end of the input, a line too long, or a failure of the input, which is
+// raised once the lines before it are read. Never reads past the end line.
+MarketListReader::Stretch MarketListReader::gather()
+{
+    // Counted from m_pos, which reading more moves.
+    qsizetype whole = 0;
+    qsizetype lookedAt = 0;
+    for (;;) {
+        const char *data = m_buffer.constData() + m_pos;
+        const qsizetype pending = m_buffer.size() - m_pos;
+        const qsizetype searchedWhole = whole;
+        for (qsizetype i = pending; i > lookedAt; --i) {
+            if (data[i - 1] == '\n') {
+                whole = i;
+                break;
+            }
+        }
+        lookedAt = pending;
+        Stretch stretch;
+        const qsizetype endLine = findEndLine(data, searchedWhole, whole);
+        if (endLine >= 0) {
+            stretch.end = m_pos + endLine;
+            stretch.endLine = true;
+            return stretch;
+        }
+        if (m_atEnd) {
+            stretch.endLine = isEndLine(data + whole, pending - whole);
+            stretch.end = m_pos + (stretch.endLine ? whole : pending);
+            return stretch;
+        }
+        stretch.end = m_pos + whole;
+        // One byte more than the limit may be the carriage return of the line's end.
+        stretch.lineTooLong = pending - whole > MaxLineBytes + 1;
+        stretch.failed = bool(m_failure);
+        if (whole >= StretchBytes || stretch.lineTooLong || stretch.failed)
+            return stretch;
+        try {
+            readMore();
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+    }
+}
+
+// Runs work(0) to work(count - 1), work(0) on this thread and the others on the pool, and
+// returns when all have ended. The work throws nothing.
+template <typename Work> static void runSideBySide(QThreadPool &pool, qsizetype count, Work work)
+{
+    QSemaphore done;
+    for (qsizetype k = 1; k < count; ++k) {
+        try {
+            pool.start([&done, &work, k] {
+                work(k);
+                done.release();
+            });
+        } catch (...) {
+            // Without room for one more task, this thread does the work itself.
+            work(k);
+            done.release();
+        }
+    }
+    work(0);
+    done.acquire(int(count - 1));
 }
 
 void MarketListReader::readPlayers(PlayerTable &table)
 {
     table.SetNullArray();
-    std::array<QStringView, 23> fields;
-    std::u16string svText;
-    QStringView line;
-    for (;;) {
-        if (!readLine(line))
-            failMissingEndLine();
-        if (line == EndLine)
-            break;
-        cutFields(line, fields);
+    m_inStretches = true;
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, MaxThreads);
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    pool.setExpiryTimeout(-1);
+    std::vector<std::unique_ptr<RecordBatch>> batches;
+    m_buffer.reserve(StretchBytes + BlockBytes + MaxLineBytes + 2);
 
-        // The abilities are checked before the player is added, so a bad line adds nothing.
-        svText.clear();
-        int64_t svScore = 0;
-        for (const Ability &ability : Abilities) {
-            const QStringView level = fields[ability.field];
-            int32_t value;
-            try {
-                value = toInt32(level);
-            } catch (const ConversionError &error) {
-                throw ConversionError(location() + error.text());
-            }
-            if (value > 20) {
-                svScore += int64_t(value) - 20;
-                svText.append(ability.letters.utf16(), ability.letters.size());
-                svText.append(level.utf16(), level.size());
-            }
+    for (bool first = true;; first = false) {
+        const Stretch stretch = gather();
+
+        // Line-aligned shares, one per thread, read side by side.
+        const char *begin = m_buffer.constData() + m_pos;
+        const char *end = m_buffer.constData() + stretch.end;
+        const qsizetype shares =
+            std::clamp<qsizetype>((end - begin) / MinShareBytes, 1, qsizetype(threads));
+        while (qsizetype(batches.size()) < shares)
+            batches.push_back(std::make_unique<RecordBatch>(m_utf8));
+        std::vector<const char *> bounds = {begin};
+        for (qsizetype k = 1; k < shares; ++k) {
+            const char *from = std::max(bounds.back(), begin + (end - begin) * k / shares);
+            const void *lineFeed = std::memchr(from, '\n', size_t(end - from));
+            bounds.push_back(lineFeed ? static_cast<const char *>(lineFeed) + 1 : end);
         }
+        bounds.push_back(end);
+        runSideBySide(pool, shares, [&](qsizetype k) {
+            batches[size_t(k)]->read(bounds[size_t(k)], bounds[size_t(k + 1)], MaxLineBytes);
+        });
 
-        const qsizetype complete = table.size();
-        bool countryAdded = false;
+        // Joined in order: the first bad line ends the load with the players before it.
+        qsizetype good = 0;
+        while (good < shares && batches[size_t(good)]->failure() == RecordBatch::Failure::None)
+            ++good;
+        const qsizetype joined = std::min(good + 1, shares);
+        std::vector<const RecordBatch *> ordered;
+        for (qsizetype k = 0; k < joined; ++k)
+            ordered.push_back(batches[size_t(k)].get());
+        RecordBatch::reserve(table, ordered);
+        std::vector<RecordBatch::Placement> placements;
         try {
-            table.SetAddArray();
-            table.NameArr.setLast(fields[1]);
-            table.CountryArr.setLast(fields[2]);
-            table.ClubArr.setLast(fields[3]);
-            table.PosArr.setLast(fields[4]);
-            table.AgeArr.setLast(fields[5]);
-            table.TalentArr.setLast(fields[6]);
-            table.ZPArr.setLast(fields[7]);
-            table.PowerArr.setLast(fields[8]);
-            table.HealthArr.setLast(fields[9]);
-            table.PriceArr.setLast(fields[11]);
-            table.SVArr.setLast(QStringView(svText.data(), qsizetype(svText.size())));
-            table.SVScore.last() = int32_t(std::min<int64_t>(svScore, INT32_MAX));
-            table.TurArr.setLast(fields[22]);
-            countryAdded = table.CheckCountry(fields[2]);
-            table.CheckClub(fields[3]);
+            for (const RecordBatch *batch : ordered)
+                placements.push_back(batch->place(table));
         } catch (...) {
-            // Out of memory halfway through a player: the table keeps the complete ones.
-            table.truncate(complete);
-            if (countryAdded)
-                table.CountryList.removeLast();
+            // The batches placed are filled in, so that the table holds whole players only.
+            for (size_t k = 0; k < placements.size(); ++k)
+                ordered[k]->fill(placements[k]);
             throw;
         }
+        runSideBySide(pool, joined,
+                      [&](qsizetype k) { ordered[size_t(k)]->fill(placements[size_t(k)]); });
 
-        if (table.size() == SamplePlayers)
+        for (const RecordBatch *batch : ordered) {
+            const qint64 line = m_lineNumber + batch->players() + 1;
+            switch (batch->failure()) {
+            case RecordBatch::Failure::None:
+                break;
+            case RecordBatch::Failure::Conversion:
+                throw ConversionError(location(line) + batch->failureText());
+            case RecordBatch::Failure::LineTooLong:
+                throw InputOutputError(location(line) +
+                                       QStringLiteral("строка длиннее %1 байт").arg(MaxLineBytes));
+            case RecordBatch::Failure::Exception:
+                std::rethrow_exception(batch->exception());
+            }
+            m_lineNumber += batch->players();
+            if (batch->players() > 0)
+                m_lastLine = m_lineNumber;
+        }
+        m_pos = stretch.end;
+
+        if (stretch.endLine) {
+            table.releaseSpare();
+            return;
+        }
+        if (stretch.lineTooLong)
+            failLineTooLong();
+        if (stretch.failed)
+            std::rethrow_exception(m_failure);
+        if (m_atEnd && m_pos == m_buffer.size())
+            failMissingEndLine();
+        if (first)
             reserveFromSample(table);
     }
 }

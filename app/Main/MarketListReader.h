@@ -37,20 +37,33 @@ public:
 
     // No real record line comes near this; longer lines are refused instead of held in memory.
     static constexpr qsizetype MaxLineBytes = 1 << 20;
+    // The records are read in stretches of about this many bytes, each split among threads.
+    static constexpr qsizetype StretchBytes = 8 << 20;
     // The encoding is judged on the lines in this many first bytes, up to the end line.
     static constexpr qsizetype EncodingSampleBytes = 64 * 1024;
     // How long a pipe or FIFO may stay silent before the reading gives up.
     static constexpr int SilenceMs = 1000;
 
 private:
+    // A stretch of whole record lines from m_pos up to end, and why it ends there.
+    struct Stretch
+    {
+        qsizetype end = 0;
+        bool endLine = false;
+        bool lineTooLong = false;
+        bool failed = false;
+    };
+
     void decideEncoding();
+    Stretch gather();
     // The bytes of the next line without its line end; false past the end of the input.
     bool nextLine(QByteArrayView &line);
     bool readLine(QStringView &line);
     void readMore();
     void reserveFromSample(PlayerTable &table) const;
     qint64 errorLine() const;
-    QString location() const;
+    QString location() const { return location(errorLine()); }
+    QString location(qint64 line) const;
     [[noreturn]] void failReading() const;
     [[noreturn]] void failLineTooLong() const;
     [[noreturn]] void failMissingEndLine() const;
@@ -70,7 +83,9 @@ private:
     // A failure met while judging the encoding, raised when the reading reaches it.
     std::exception_ptr m_failure;
     QString m_line;
+    // The line being read; once the records are read in stretches, the lines read completely.
     qint64 m_lineNumber = 0;
+    bool m_inStretches = false;
     // The number of the last line that the input held.
     qint64 m_lastLine = 0;
 };

@@ -55,9 +55,15 @@ void PlayerTable::reserve(qsizetype players)
 
 void PlayerTable::releaseSpare()
 {
-    for (TextColumn *column : textColumns())
-        column->releaseSpare();
-    SVScore.squeeze();
+    try {
+        for (TextColumn *column : textColumns()) {
+            if (column->hasMuchSpare())
+                column->releaseSpare();
+        }
+        SVScore.squeeze();
+    } catch (const std::bad_alloc &) {
+        // Giving room back needs room for a moment; without it the room stays.
+    }
 }
 
 void PlayerTable::showAllPlayers()

@@ -15,18 +15,20 @@
 class PlayerTable
 {
 public:
+    // Countries, clubs and positions repeat: each distinct text is kept once. The numbers are
+    // kept as numbers where their texts allow it.
     TextColumn NameArr;
-    TextColumn CountryArr;
-    TextColumn ClubArr;
-    TextColumn PosArr;
-    TextColumn AgeArr;
-    TextColumn TalentArr;
-    TextColumn ZPArr;
-    TextColumn PowerArr;
-    TextColumn HealthArr;
-    TextColumn PriceArr;
+    TextColumn CountryArr{TextColumn::Kind::Distinct};
+    TextColumn ClubArr{TextColumn::Kind::Distinct};
+    TextColumn PosArr{TextColumn::Kind::Distinct};
+    TextColumn AgeArr{TextColumn::Kind::Number};
+    TextColumn TalentArr{TextColumn::Kind::Number};
+    TextColumn ZPArr{TextColumn::Kind::Number};
+    TextColumn PowerArr{TextColumn::Kind::Number};
+    TextColumn HealthArr{TextColumn::Kind::Number};
+    TextColumn PriceArr{TextColumn::Kind::Number};
     TextColumn SVArr;
-    TextColumn TurArr;
+    TextColumn TurArr{TextColumn::Kind::Number};
     QList<int32_t> SVScore;
 
     // Entry k is the player shown in grid row k + 1.
@@ -57,6 +59,8 @@ public:
     // Makes room for this many players, judging the texts by those already held. Only a hint:
     // when the memory is not there, nothing is reserved and nothing fails.
     void reserve(qsizetype players);
+    // Gives back room held beyond the players, where it is much.
+    void releaseSpare();
 
     // The view becomes every player in file order.
     void showAllPlayers();
@@ -66,7 +70,6 @@ public:
 
 private:
     std::array<TextColumn *, 12> textColumns();
-    void releaseSpare();
 };
 
 // Cuts a line into its first fields at once; fields the line does not reach are empty.
