@@ -164,6 +164,9 @@ void PlayerTableTest::truncateKeepsFirstPlayers()
 // Room for more players than memory holds is no error: the table stays as it was.
 void PlayerTableTest::reserveIsOnlyAHint()
 {
+#ifdef MERCAT_SANITIZED
+    QSKIP("AddressSanitizer ends the process on an impossible allocation instead of throwing");
+#endif
     PlayerTable table;
     table.SetAddArray();
     table.NameArr.setLast(u"Иван");
