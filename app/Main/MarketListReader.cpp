@@ -158,6 +158,18 @@ void MarketListReader::failMissingEndLine() const
 }
 
 // Appends the next block of the input to the buffer, after dropping the lines already read.
+// A block, or less where a file has less left: one byte more than that shows its end. Small
+// inputs then cost no more memory than they hold.
+qsizetype MarketListReader::readSize() const
+{
+    if (!m_device->isSequential()) {
+        const qint64 left = m_device->size() - m_device->pos();
+        if (left >= 0 && left < BlockBytes)
+            return qsizetype(left) + 1;
+    }
+    return BlockBytes;
+}
+
 void MarketListReader::readMore()
 {
     if (m_failure)
@@ -168,6 +180,7 @@ void MarketListReader::readMore()
         m_pos = 0;
     }
     const qsizetype kept = m_buffer.size();
+    const qsizetype wanted = readSize();
     qint64 got = 0;
     for (;;) {
         if (m_file && !InputFile::waitForData(int(m_file->handle()), SilenceMs)) {
@@ -175,9 +188,9 @@ void MarketListReader::readMore()
                 location() +
                 QStringLiteral("данные не поступают дольше секунды: в этот канал никто не пишет."));
         }
-        m_buffer.resize(kept + BlockBytes);
+        m_buffer.resize(kept + wanted);
         try {
-            got = m_device->read(m_buffer.data() + kept, BlockBytes);
+            got = m_device->read(m_buffer.data() + kept, wanted);
         } catch (...) {
             // The lines before stay readable, without the room made for the block.
             m_buffer.resize(kept);
@@ -389,7 +402,8 @@ void MarketListReader::readPlayers(PlayerTable &table)
     pool.setMaxThreadCount(threads);
     pool.setExpiryTimeout(-1);
     std::vector<std::unique_ptr<RecordBatch>> batches;
-    m_buffer.reserve(StretchBytes + BlockBytes + MaxLineBytes + 2);
+    m_buffer.reserve(
+        std::min(StretchBytes + BlockBytes + MaxLineBytes + 2, m_buffer.size() + readSize() + 1));
 
     for (bool first = true;; first = false) {
         const Stretch stretch = gather();

@@ -60,6 +60,7 @@ private:
     bool nextLine(QByteArrayView &line);
     bool readLine(QStringView &line);
     void readMore();
+    qsizetype readSize() const;
     void reserveFromSample(PlayerTable &table) const;
     qint64 errorLine() const;
     QString location() const { return location(errorLine()); }
