@@ -1,6 +1,6 @@
 #include "SearchFilter.h"
 
-#include "IntegerConversion.h"
+#include "PlayerNumber.h"
 #include "PlayerTable.h"
 
 #include <array>
@@ -10,6 +10,8 @@ namespace {
 struct Range
 {
     const TextColumn *column;
+    // The grid column that shows it, to name it when its text is no whole number.
+    int gridColumn;
     int32_t min;
     int32_t max;
     // A bound of 0 means no bound, except for the "Тур" pair.
@@ -21,14 +23,14 @@ bool textPasses(QStringView wanted, QStringView value)
     return wanted.isEmpty() || value == wanted;
 }
 
-bool rangePasses(const Range &range, int32_t p)
+bool rangePasses(const PlayerTable &table, const Range &range, int32_t p)
 {
     const bool testMin = range.zeroIsBound || range.min != 0;
     const bool testMax = range.zeroIsBound || range.max != 0;
     if (!testMin && !testMax)
         return true;
     // Converting once serves both tests: the text is the same when the second is reached.
-    const int32_t value = toInt32((*range.column)[p]);
+    const int32_t value = playerNumber(table, *range.column, range.gridColumn, p);
     return (!testMin || value >= range.min) && (!testMax || value <= range.max);
 }
 
@@ -37,13 +39,13 @@ bool rangePasses(const Range &range, int32_t p)
 void FindData(PlayerTable &table, const SearchTexts &texts)
 {
     const std::array<Range, 7> ranges = {{
-        {&table.AgeArr, toInt32(texts.AgeMin), toInt32(texts.AgeMax), false},
-        {&table.TalentArr, toInt32(texts.TalentMin), toInt32(texts.TalentMax), false},
-        {&table.ZPArr, toInt32(texts.ExpMin), toInt32(texts.ExpMax), false},
-        {&table.PowerArr, toInt32(texts.PowerMin), toInt32(texts.PowerMax), false},
-        {&table.HealthArr, toInt32(texts.HealthMin), toInt32(texts.HealthMax), false},
-        {&table.PriceArr, toInt32(texts.PriceMin), toInt32(texts.PriceMax), false},
-        {&table.TurArr, toInt32(texts.TurMin), toInt32(texts.TurMax), true},
+        {&table.AgeArr, 6, toInt32(texts.AgeMin), toInt32(texts.AgeMax), false},
+        {&table.TalentArr, 7, toInt32(texts.TalentMin), toInt32(texts.TalentMax), false},
+        {&table.ZPArr, 12, toInt32(texts.ExpMin), toInt32(texts.ExpMax), false},
+        {&table.PowerArr, 8, toInt32(texts.PowerMin), toInt32(texts.PowerMax), false},
+        {&table.HealthArr, 9, toInt32(texts.HealthMin), toInt32(texts.HealthMax), false},
+        {&table.PriceArr, 11, toInt32(texts.PriceMin), toInt32(texts.PriceMax), false},
+        {&table.TurArr, 13, toInt32(texts.TurMin), toInt32(texts.TurMax), true},
     }};
 
     table.FoundIdx.clear();
@@ -55,7 +57,7 @@ void FindData(PlayerTable &table, const SearchTexts &texts)
             continue;
         bool passes = true;
         for (const Range &range : ranges) {
-            if (!rangePasses(range, p)) {
+            if (!rangePasses(table, range, p)) {
                 passes = false;
                 break;
             }
