@@ -7,7 +7,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -65,9 +68,35 @@ uint32_t unsignedKey(int32_t key)
     return uint32_t(key) ^ 0x80000000u;
 }
 
+// Runs task(0) to task(count - 1) at once, each on a thread of its own but the first, and
+// waits for all of them; an exception of a task comes out here.
+void runTogether(int count, const std::function<void(int)> &task)
+{
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
+    const auto guarded = [&](int index) {
+        try {
+            task(index);
+        } catch (...) {
+            errors[size_t(index)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int index = 1; index < count; ++index)
+        threads.emplace_back(guarded, index);
+    guarded(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
+
 // Ranks texts: equal texts share a rank, and ranks order as the texts do by their UTF-16 code
 // units. Each text is hashed once and only the distinct texts are sorted, so a column of a
-// million players and a few hundred clubs sorts a few hundred texts.
+// million players and a few hundred clubs sorts a few hundred texts. A large column is cut
+// by the texts' first code units into parts ranked side by side, each on its own thread:
+// every text of a part orders before every text of the next one.
 class TextRanks
 {
 public:
@@ -75,37 +104,101 @@ public:
     template <typename PlayerAt>
     static std::vector<uint32_t> rank(const TextColumn &texts, qsizetype count, PlayerAt playerAt)
     {
-        TextRanks ranks(count);
-        std::vector<uint32_t> ids(size_t(count), 0);
-        // The texts are hashed some entries ahead of their lookup, and their slots fetched
-        // meanwhile: the lookups are scattered over a table larger than the cache.
-        std::array<uint64_t, Ahead> hashes{};
-        for (qsizetype i = 0; i < count + Ahead; ++i) {
-            const size_t ring = size_t(i) % Ahead;
-            if (i >= Ahead)
-                ids[size_t(i - Ahead)] = ranks.idOf(hashes[ring], texts[playerAt(i - Ahead)]);
-            if (i < count) {
-                hashes[ring] = hashOf(texts[playerAt(i)]);
-                __builtin_prefetch(&ranks.m_slots[hashes[ring] & ranks.m_mask]);
+        const std::vector<uint64_t> bounds = partBounds(texts, count, playerAt);
+        const int parts = int(bounds.size()) + 1;
+        std::vector<uint64_t> hashes(static_cast<size_t>(count));
+        std::vector<uint8_t> partOf(static_cast<size_t>(count));
+        runTogether(parts, [&](int part) {
+            const qsizetype begin = count * part / parts;
+            const qsizetype end = count * (part + 1) / parts;
+            for (qsizetype i = begin; i < end; ++i) {
+                const QStringView text = texts[playerAt(i)];
+                hashes[size_t(i)] = hashOf(text);
+                partOf[size_t(i)] =
+                    uint8_t(std::upper_bound(bounds.begin(), bounds.end(), packedUnits(text, 0)) -
+                            bounds.begin());
             }
+        });
+
+        std::vector<uint32_t> ids(size_t(count), 0);
+        std::vector<uint32_t> distinctInPart(size_t(parts), 0);
+        runTogether(parts, [&](int part) {
+            TextRanks ranks(count / parts);
+            const auto inPart = [&](qsizetype i) { return partOf[size_t(i)] == part; };
+            for (qsizetype i = 0; i < count; ++i) {
+                // The slots are scattered over a table larger than the cache: fetch ahead.
+                if (i + Ahead < count)
+                    __builtin_prefetch(&ranks.m_slots[hashes[size_t(i + Ahead)] & ranks.m_mask]);
+                if (inPart(i))
+                    ids[size_t(i)] = ranks.idOf(hashes[size_t(i)], texts[playerAt(i)]);
+            }
+            // Equal hashes were taken for equal texts; a text that only shares its hash with
+            // another is told apart here, by the whole texts.
+            for (qsizetype i = 0; i < count; ++i) {
+                if (!inPart(i))
+                    continue;
+                const QStringView text = texts[playerAt(i)];
+                if (!sameText(text, ranks.m_texts[ids[size_t(i)]]))
+                    ids[size_t(i)] = ranks.idOfCollided(text);
+            }
+            const std::vector<uint32_t> rankOfId = ranks.sortRanks();
+            for (qsizetype i = 0; i < count; ++i) {
+                if (inPart(i))
+                    ids[size_t(i)] = rankOfId[ids[size_t(i)]];
+            }
+            distinctInPart[size_t(part)] = uint32_t(rankOfId.size());
+        });
+
+        // The ranks of a part follow those of the parts before it.
+        std::vector<uint32_t> firstRank(size_t(parts), 0);
+        for (int part = 1; part < parts; ++part)
+            firstRank[size_t(part)] =
+                firstRank[size_t(part - 1)] + distinctInPart[size_t(part - 1)];
+        if (parts > 1) {
+            for (qsizetype i = 0; i < count; ++i)
+                ids[size_t(i)] += firstRank[partOf[size_t(i)]];
         }
-        // Equal hashes were taken for equal texts; a text that only shares its hash with
-        // another is told apart here, by the whole texts, fetched some entries ahead.
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i + Ahead < count)
-                __builtin_prefetch(ranks.m_texts[ids[size_t(i + Ahead)]].utf16());
-            const QStringView text = texts[playerAt(i)];
-            if (!sameText(text, ranks.m_texts[ids[size_t(i)]]))
-                ids[size_t(i)] = ranks.idOfCollided(text);
-        }
-        const std::vector<uint32_t> rankOfId = ranks.sortRanks();
-        for (uint32_t &id : ids)
-            id = rankOfId[id];
         return ids;
     }
 
 private:
     static constexpr qsizetype Ahead = 16;
+    // A part is worth a thread of its own from this many entries on.
+    static constexpr qsizetype EntriesPerPart = 1 << 16;
+    static constexpr int MostParts = 4;
+
+    // Four code units from unit first on, packed into an integer that orders as they do; units
+    // past the end count as 0.
+    static uint64_t packedUnits(QStringView text, qsizetype first)
+    {
+        uint64_t packed = 0;
+        for (qsizetype i = first; i < first + 4; ++i)
+            packed = packed << 16 | (i < text.size() ? text[i].unicode() : 0u);
+        return packed;
+    }
+
+    // Where the parts meet: part k holds the texts whose first four units, packed, are at least
+    // bound k - 1 and less than bound k. The bounds are spread evenly over a sample of texts;
+    // none when the column is small or the machine has one core.
+    template <typename PlayerAt>
+    static std::vector<uint64_t> partBounds(const TextColumn &texts, qsizetype count,
+                                            PlayerAt playerAt)
+    {
+        const int threads = int(std::min<unsigned>(MostParts, std::thread::hardware_concurrency()));
+        const int parts =
+            int(std::clamp<qsizetype>(count / EntriesPerPart, 1, std::max(1, threads)));
+        if (parts == 1)
+            return {};
+        constexpr qsizetype Samples = 1024;
+        std::vector<uint64_t> sample(Samples);
+        for (qsizetype k = 0; k < Samples; ++k)
+            sample[size_t(k)] = packedUnits(texts[playerAt(count * k / Samples)], 0);
+        std::sort(sample.begin(), sample.end());
+        std::vector<uint64_t> bounds;
+        for (int part = 1; part < parts; ++part)
+            bounds.push_back(sample[size_t(Samples * part / parts)]);
+        return bounds;
+    }
 
     // Room for as many distinct texts as entries is only address space until it is used;
     // it spares the copies of a growing list.
@@ -208,11 +301,9 @@ private:
     // A distinct text, with its first code units packed while the text is at hand.
     void addText(QStringView text, uint64_t hash)
     {
-        Prefix prefix{};
-        for (qsizetype i = 0; i < PrefixUnits; ++i) {
-            const uint64_t unit = i < text.size() ? text[i].unicode() : 0;
-            prefix[size_t(i / 4)] = prefix[size_t(i / 4)] << 16 | unit;
-        }
+        Prefix prefix;
+        for (size_t word = 0; word < prefix.size(); ++word)
+            prefix[word] = packedUnits(text, qsizetype(word) * 4);
         m_distinct.push_back({prefix, uint32_t(m_texts.size())});
         m_texts.push_back(text);
         m_hashes.push_back(hash);
@@ -298,30 +389,27 @@ std::vector<uint32_t> readKeys(const PlayerTable &table, int column, qsizetype c
     return keys;
 }
 
-// The view's entries with their keys, in view order. The keys of a text column, or of a number
+// The keys of the view's entries, in view order. The keys of a text column, or of a number
 // column, are read for the whole column in player order, which walks memory in sequence
 // whatever the view's order, unless the view holds only a few of the players.
-std::vector<Item> viewItems(const PlayerTable &table, int column)
+std::vector<uint32_t> viewKeys(const PlayerTable &table, int column)
 {
     const QList<int32_t> &view = table.ViewIdx;
     const SortKeyKind kind = ColumnKeys[size_t(column)].kind;
     const bool wholeColumn = (kind == SortKeyKind::Text || kind == SortKeyKind::Number) &&
                              view.size() >= table.size() / 4;
-    std::vector<Item> items(size_t(view.size()));
     std::vector<qsizetype> bad;
     if (!wholeColumn) {
-        const std::vector<uint32_t> keys = readKeys(
+        std::vector<uint32_t> keys = readKeys(
             table, column, view.size(), [&view](qsizetype i) { return view[i]; }, bad);
         if (!bad.empty()) {
             const int32_t p = view[bad.front()];
             throwPlayerNotWholeNumber(table, p, column, (table.*ColumnKeys[column].texts)[p]);
         }
-        for (qsizetype i = 0; i < view.size(); ++i)
-            items[size_t(i)] = makeItem(keys[size_t(i)], view[i]);
-        return items;
+        return keys;
     }
 
-    const std::vector<uint32_t> keys = readKeys(
+    const std::vector<uint32_t> playerKeys = readKeys(
         table, column, table.size(), [](qsizetype i) { return int32_t(i); }, bad);
     if (!bad.empty()) {
         // Only the players of the view count, and the first of them in view order is named.
@@ -333,44 +421,61 @@ std::vector<Item> viewItems(const PlayerTable &table, int column)
                 throwPlayerNotWholeNumber(table, p, column, (table.*ColumnKeys[column].texts)[p]);
         }
     }
+    std::vector<uint32_t> keys(static_cast<size_t>(view.size()));
     for (qsizetype i = 0; i < view.size(); ++i)
-        items[size_t(i)] = makeItem(keys[size_t(view[i])], view[i]);
-    return items;
+        keys[size_t(i)] = playerKeys[size_t(view[i])];
+    return keys;
 }
 
-// Writes the players of the items into sorted, ordered by key, equal keys in the order they
-// come in: a counting sort on each digit of the keys' spread, lowest first, the last one
-// writing the players. Digits of at most 11 bits keep the buckets few enough for the
-// scattered writes to stay in cache.
-void radixSort(std::vector<Item> &items, QList<int32_t> &sorted)
+// Writes the view's players into sorted, ordered by their keys, equal keys in view order: a
+// counting sort on each digit of the keys' spread, lowest first, the last one writing the
+// players. Digits of at most 11 bits keep the buckets few enough for the scattered writes to
+// stay in cache; most columns need one.
+void radixSort(std::vector<uint32_t> keys, const QList<int32_t> &view, QList<int32_t> &sorted)
 {
-    sorted.resize(qsizetype(items.size()));
-    if (items.empty())
+    const size_t n = keys.size();
+    sorted.resize(qsizetype(n));
+    if (n == 0)
         return;
-    const auto [low, high] = std::minmax_element(items.begin(), items.end());
-    const uint32_t least = keyOf(*low);
-    const uint32_t spread = keyOf(*high) - least;
-    const int bits = std::bit_width(spread);
+    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+    const uint32_t least = *low;
+    const int bits = std::bit_width(*high - least);
     const int passes = std::max(1, (bits + 10) / 11);
     const int digitBits = (bits + passes - 1) / passes;
     const uint32_t digitMask = (uint32_t(1) << digitBits) - 1;
-
-    std::vector<Item> between(passes > 1 ? items.size() : 0);
     std::vector<uint32_t> starts(size_t(digitMask) + 2);
-    for (int pass = 0; pass < passes; ++pass) {
-        const int shift = pass * digitBits;
-        const auto digit = [&](Item item) { return ((keyOf(item) - least) >> shift) & digitMask; };
+    // Bucket starts of one digit of the given keys.
+    const auto countDigits = [&](auto keyAt, int shift) {
         std::fill(starts.begin(), starts.end(), 0);
-        for (const Item item : items)
-            ++starts[digit(item) + 1];
+        for (size_t i = 0; i < n; ++i)
+            ++starts[((keyAt(i) - least) >> shift & digitMask) + 1];
         for (size_t d = 1; d < starts.size(); ++d)
             starts[d] += starts[d - 1];
+    };
+    const auto bucket = [&](uint32_t key, int shift) -> uint32_t & {
+        return starts[(key - least) >> shift & digitMask];
+    };
+
+    countDigits([&](size_t i) { return keys[i]; }, 0);
+    if (passes == 1) {
+        for (size_t i = 0; i < n; ++i)
+            sorted[bucket(keys[i], 0)++] = view[qsizetype(i)];
+        return;
+    }
+    std::vector<Item> items(n);
+    for (size_t i = 0; i < n; ++i)
+        items[bucket(keys[i], 0)++] = makeItem(keys[i], view[qsizetype(i)]);
+    keys = {};
+    std::vector<Item> between(passes > 2 ? n : 0);
+    for (int pass = 1; pass < passes; ++pass) {
+        const int shift = pass * digitBits;
+        countDigits([&](size_t i) { return keyOf(items[i]); }, shift);
         if (pass == passes - 1) {
             for (const Item item : items)
-                sorted[starts[digit(item)]++] = int32_t(uint32_t(item));
+                sorted[bucket(keyOf(item), shift)++] = int32_t(uint32_t(item));
         } else {
             for (const Item item : items)
-                between[starts[digit(item)]++] = item;
+                between[bucket(keyOf(item), shift)++] = item;
             items.swap(between);
         }
     }
@@ -384,12 +489,12 @@ void sortView(PlayerTable &table, int column, bool ascending)
     table.FoundIdx.clear();
     // Every key is read before the view changes: a text that is no whole number stops the
     // sort with the view as it was.
-    std::vector<Item> items = viewItems(table, column);
+    std::vector<uint32_t> keys = viewKeys(table, column);
     // Reversed keys give the descending order with equal keys still in view order.
     if (!ascending) {
-        for (Item &item : items)
-            item ^= Item(0xFFFFFFFFu) << 32;
+        for (uint32_t &key : keys)
+            key = ~key;
     }
-    radixSort(items, table.FoundIdx);
+    radixSort(std::move(keys), table.ViewIdx, table.FoundIdx);
     table.ViewIdx = table.FoundIdx;
 }
