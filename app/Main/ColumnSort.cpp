@@ -1,5 +1,6 @@
 #include "ColumnSort.h"
 
+#include "ParallelPass.h"
 #include "PlayerNumber.h"
 #include "PlayerTable.h"
 
@@ -7,10 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -66,30 +64,6 @@ uint32_t keyOf(Item item)
 uint32_t unsignedKey(int32_t key)
 {
     return uint32_t(key) ^ 0x80000000u;
-}
-
-// Runs task(0) to task(count - 1) at once, each on a thread of its own but the first, and
-// waits for all of them; an exception of a task comes out here.
-void runTogether(int count, const std::function<void(int)> &task)
-{
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(count));
-    const auto guarded = [&](int index) {
-        try {
-            task(index);
-        } catch (...) {
-            errors[size_t(index)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int index = 1; index < count; ++index)
-        threads.emplace_back(guarded, index);
-    guarded(0);
-    for (std::thread &thread : threads)
-        thread.join();
-    for (const std::exception_ptr &error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
 }
 
 // Ranks texts: equal texts share a rank, and ranks order as the texts do by their UTF-16 code
@@ -163,9 +137,6 @@ public:
 
 private:
     static constexpr qsizetype Ahead = 16;
-    // A part is worth a thread of its own from this many entries on.
-    static constexpr qsizetype EntriesPerPart = 1 << 16;
-    static constexpr int MostParts = 4;
 
     // Four code units from unit first on, packed into an integer that orders as they do; units
     // past the end count as 0.
@@ -184,9 +155,7 @@ private:
     static std::vector<uint64_t> partBounds(const TextColumn &texts, qsizetype count,
                                             PlayerAt playerAt)
     {
-        const int threads = int(std::min<unsigned>(MostParts, std::thread::hardware_concurrency()));
-        const int parts =
-            int(std::clamp<qsizetype>(count / EntriesPerPart, 1, std::max(1, threads)));
+        const int parts = partsFor(count);
         if (parts == 1)
             return {};
         constexpr qsizetype Samples = 1024;
