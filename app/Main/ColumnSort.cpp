@@ -78,65 +78,68 @@ public:
     template <typename PlayerAt>
     static std::vector<uint32_t> rank(const TextColumn &texts, qsizetype count, PlayerAt playerAt)
     {
+        std::vector<uint32_t> ids(static_cast<size_t>(count), 0);
         const std::vector<uint64_t> bounds = partBounds(texts, count, playerAt);
+        if (bounds.empty()) {
+            rankPart(
+                texts, count, playerAt, [](qsizetype) { return true; }, ids);
+            return ids;
+        }
+
         const int parts = int(bounds.size()) + 1;
-        std::vector<uint64_t> hashes(static_cast<size_t>(count));
-        std::vector<uint8_t> partOf(static_cast<size_t>(count));
+        std::vector<uint8_t> partOf(static_cast<size_t>(count), 0);
+        std::vector<uint32_t> distinctInPart(static_cast<size_t>(parts), 0);
         runTogether(parts, [&](int part) {
-            const qsizetype begin = count * part / parts;
-            const qsizetype end = count * (part + 1) / parts;
-            for (qsizetype i = begin; i < end; ++i) {
-                const QStringView text = texts[playerAt(i)];
-                hashes[size_t(i)] = hashOf(text);
-                partOf[size_t(i)] =
-                    uint8_t(std::upper_bound(bounds.begin(), bounds.end(), packedUnits(text, 0)) -
-                            bounds.begin());
-            }
+            const auto inPart = [&](qsizetype i) {
+                const uint64_t first = packedUnits(texts[playerAt(i)], 0);
+                if ((part > 0 && first < bounds[size_t(part - 1)]) ||
+                    (part < parts - 1 && first >= bounds[size_t(part)]))
+                    return false;
+                partOf[size_t(i)] = uint8_t(part);
+                return true;
+            };
+            distinctInPart[size_t(part)] = rankPart(texts, count, playerAt, inPart, ids);
         });
-
-        std::vector<uint32_t> ids(size_t(count), 0);
-        std::vector<uint32_t> distinctInPart(size_t(parts), 0);
-        runTogether(parts, [&](int part) {
-            TextRanks ranks(count / parts);
-            const auto inPart = [&](qsizetype i) { return partOf[size_t(i)] == part; };
-            for (qsizetype i = 0; i < count; ++i) {
-                // The slots are scattered over a table larger than the cache: fetch ahead.
-                if (i + Ahead < count)
-                    __builtin_prefetch(&ranks.m_slots[hashes[size_t(i + Ahead)] & ranks.m_mask]);
-                if (inPart(i))
-                    ids[size_t(i)] = ranks.idOf(hashes[size_t(i)], texts[playerAt(i)]);
-            }
-            // Equal hashes were taken for equal texts; a text that only shares its hash with
-            // another is told apart here, by the whole texts.
-            for (qsizetype i = 0; i < count; ++i) {
-                if (!inPart(i))
-                    continue;
-                const QStringView text = texts[playerAt(i)];
-                if (!sameText(text, ranks.m_texts[ids[size_t(i)]]))
-                    ids[size_t(i)] = ranks.idOfCollided(text);
-            }
-            const std::vector<uint32_t> rankOfId = ranks.sortRanks();
-            for (qsizetype i = 0; i < count; ++i) {
-                if (inPart(i))
-                    ids[size_t(i)] = rankOfId[ids[size_t(i)]];
-            }
-            distinctInPart[size_t(part)] = uint32_t(rankOfId.size());
-        });
-
         // The ranks of a part follow those of the parts before it.
-        std::vector<uint32_t> firstRank(size_t(parts), 0);
+        std::vector<uint32_t> firstRank(static_cast<size_t>(parts), 0);
         for (int part = 1; part < parts; ++part)
             firstRank[size_t(part)] =
                 firstRank[size_t(part - 1)] + distinctInPart[size_t(part - 1)];
-        if (parts > 1) {
-            for (qsizetype i = 0; i < count; ++i)
-                ids[size_t(i)] += firstRank[partOf[size_t(i)]];
-        }
+        for (qsizetype i = 0; i < count; ++i)
+            ids[size_t(i)] += firstRank[partOf[size_t(i)]];
         return ids;
     }
 
 private:
-    static constexpr qsizetype Ahead = 16;
+    // Puts into ids the rank of the text of each entry for which inPart holds, among the texts
+    // of those entries; returns the number of distinct texts among them.
+    template <typename PlayerAt, typename InPart>
+    static uint32_t rankPart(const TextColumn &texts, qsizetype count, const PlayerAt &playerAt,
+                             const InPart &inPart, std::vector<uint32_t> &ids)
+    {
+        TextRanks ranks(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (inPart(i)) {
+                const QStringView text = texts[playerAt(i)];
+                ids[size_t(i)] = ranks.idOf(hashOf(text), text);
+            }
+        }
+        // Equal hashes were taken for equal texts; a text that only shares its hash with
+        // another is told apart here, by the whole texts.
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!inPart(i))
+                continue;
+            const QStringView text = texts[playerAt(i)];
+            if (!sameText(text, ranks.m_texts[ids[size_t(i)]]))
+                ids[size_t(i)] = ranks.idOfCollided(text);
+        }
+        const std::vector<uint32_t> rankOfId = ranks.sortRanks();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (inPart(i))
+                ids[size_t(i)] = rankOfId[ids[size_t(i)]];
+        }
+        return uint32_t(rankOfId.size());
+    }
 
     // Four code units from unit first on, packed into an integer that orders as they do; units
     // past the end count as 0.
@@ -149,8 +152,9 @@ private:
     }
 
     // Where the parts meet: part k holds the texts whose first four units, packed, are at least
-    // bound k - 1 and less than bound k. The bounds are spread evenly over a sample of texts;
-    // none when the column is small or the machine has one core.
+    // bound k - 1 and less than bound k. The bounds are spread evenly over a sample of texts.
+    // None when the column is small, the machine has one core, or the sample shows few distinct
+    // texts: those rank quickly on one thread.
     template <typename PlayerAt>
     static std::vector<uint64_t> partBounds(const TextColumn &texts, qsizetype count,
                                             PlayerAt playerAt)
@@ -159,13 +163,15 @@ private:
         if (parts == 1)
             return {};
         constexpr qsizetype Samples = 1024;
-        std::vector<uint64_t> sample(Samples);
+        std::vector<QStringView> sample(Samples);
         for (qsizetype k = 0; k < Samples; ++k)
-            sample[size_t(k)] = packedUnits(texts[playerAt(count * k / Samples)], 0);
+            sample[size_t(k)] = texts[playerAt(count * k / Samples)];
         std::sort(sample.begin(), sample.end());
+        if (std::unique(sample.begin(), sample.end()) - sample.begin() < Samples / 2)
+            return {};
         std::vector<uint64_t> bounds;
         for (int part = 1; part < parts; ++part)
-            bounds.push_back(sample[size_t(Samples * part / parts)]);
+            bounds.push_back(packedUnits(sample[size_t(Samples * part / parts)], 0));
         return bounds;
     }
 
