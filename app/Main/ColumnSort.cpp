@@ -78,66 +78,76 @@ public:
     template <typename PlayerAt>
     static std::vector<uint32_t> rank(const TextColumn &texts, qsizetype count, PlayerAt playerAt)
     {
-        std::vector<uint32_t> ids(static_cast<size_t>(count), 0);
         const std::vector<uint64_t> bounds = partBounds(texts, count, playerAt);
         if (bounds.empty()) {
+            std::vector<uint32_t> ranks;
             rankPart(
-                texts, count, playerAt, [](qsizetype) { return true; }, ids);
-            return ids;
+                texts, count, playerAt, [](qsizetype) { return true; }, ranks);
+            return ranks;
         }
 
+        // Each thread writes only lists of its own, or its own run of entries: threads that
+        // wrote next to one another would fight over the cache lines.
         const int parts = int(bounds.size()) + 1;
-        std::vector<uint8_t> partOf(static_cast<size_t>(count), 0);
+        std::vector<uint8_t> partOf(static_cast<size_t>(count));
+        runTogether(parts, [&](int run) {
+            for (qsizetype i = count * run / parts; i < count * (run + 1) / parts; ++i) {
+                const uint64_t first = packedUnits(texts[playerAt(i)], 0);
+                partOf[size_t(i)] =
+                    uint8_t(std::upper_bound(bounds.begin(), bounds.end(), first) - bounds.begin());
+            }
+        });
+        std::vector<std::vector<uint32_t>> partRanks(static_cast<size_t>(parts));
         std::vector<uint32_t> distinctInPart(static_cast<size_t>(parts), 0);
         runTogether(parts, [&](int part) {
-            const auto inPart = [&](qsizetype i) {
-                const uint64_t first = packedUnits(texts[playerAt(i)], 0);
-                if ((part > 0 && first < bounds[size_t(part - 1)]) ||
-                    (part < parts - 1 && first >= bounds[size_t(part)]))
-                    return false;
-                partOf[size_t(i)] = uint8_t(part);
-                return true;
-            };
-            distinctInPart[size_t(part)] = rankPart(texts, count, playerAt, inPart, ids);
+            distinctInPart[size_t(part)] = rankPart(
+                texts, count, playerAt, [&](qsizetype i) { return partOf[size_t(i)] == part; },
+                partRanks[size_t(part)]);
         });
+
         // The ranks of a part follow those of the parts before it.
         std::vector<uint32_t> firstRank(static_cast<size_t>(parts), 0);
         for (int part = 1; part < parts; ++part)
             firstRank[size_t(part)] =
                 firstRank[size_t(part - 1)] + distinctInPart[size_t(part - 1)];
-        for (qsizetype i = 0; i < count; ++i)
-            ids[size_t(i)] += firstRank[partOf[size_t(i)]];
-        return ids;
+        std::vector<size_t> next(static_cast<size_t>(parts), 0);
+        std::vector<uint32_t> ranks(static_cast<size_t>(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            const uint8_t part = partOf[size_t(i)];
+            ranks[size_t(i)] = firstRank[part] + partRanks[part][next[part]++];
+        }
+        return ranks;
     }
 
 private:
-    // Puts into ids the rank of the text of each entry for which inPart holds, among the texts
-    // of those entries; returns the number of distinct texts among them.
+    // Puts into ranks, in entry order, the rank of the text of each entry for which inPart
+    // holds, among the texts of those entries; returns the number of distinct texts among them.
     template <typename PlayerAt, typename InPart>
     static uint32_t rankPart(const TextColumn &texts, qsizetype count, const PlayerAt &playerAt,
-                             const InPart &inPart, std::vector<uint32_t> &ids)
+                             const InPart &inPart, std::vector<uint32_t> &ranks)
     {
-        TextRanks ranks(count);
+        TextRanks distinct(count);
+        ranks.reserve(size_t(count));
         for (qsizetype i = 0; i < count; ++i) {
             if (inPart(i)) {
                 const QStringView text = texts[playerAt(i)];
-                ids[size_t(i)] = ranks.idOf(hashOf(text), text);
+                ranks.push_back(distinct.idOf(hashOf(text), text));
             }
         }
         // Equal hashes were taken for equal texts; a text that only shares its hash with
         // another is told apart here, by the whole texts.
+        size_t at = 0;
         for (qsizetype i = 0; i < count; ++i) {
             if (!inPart(i))
                 continue;
             const QStringView text = texts[playerAt(i)];
-            if (!sameText(text, ranks.m_texts[ids[size_t(i)]]))
-                ids[size_t(i)] = ranks.idOfCollided(text);
+            if (!sameText(text, distinct.m_texts[ranks[at]]))
+                ranks[at] = distinct.idOfCollided(text);
+            ++at;
         }
-        const std::vector<uint32_t> rankOfId = ranks.sortRanks();
-        for (qsizetype i = 0; i < count; ++i) {
-            if (inPart(i))
-                ids[size_t(i)] = rankOfId[ids[size_t(i)]];
-        }
+        const std::vector<uint32_t> rankOfId = distinct.sortRanks();
+        for (uint32_t &id : ranks)
+            id = rankOfId[id];
         return uint32_t(rankOfId.size());
     }
 

@@ -42,7 +42,8 @@ void filterPlayers(qsizetype count, const PlayerAt &playerAt, QList<int32_t> &fo
     runTogether(parts, [&](int part) {
         const qsizetype begin = partBegin(part);
         const qsizetype end = partBegin(part + 1);
-        qsizetype &partKept = kept[size_t(part)];
+        // Counted apart from the other parts' counts, which share a cache line with it.
+        qsizetype partKept = 0;
         try {
             for (qsizetype i = begin; i < end; ++i) {
                 if (keep(playerAt(i)))
@@ -51,6 +52,7 @@ void filterPlayers(qsizetype count, const PlayerAt &playerAt, QList<int32_t> &fo
         } catch (...) {
             errors[size_t(part)] = std::current_exception();
         }
+        kept[size_t(part)] = partKept;
     });
     qsizetype total = kept[0];
     for (int part = 1; part < parts && !errors[size_t(part - 1)]; ++part) {
