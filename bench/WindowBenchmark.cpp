@@ -15,10 +15,12 @@
 
 namespace {
 
-// One shown window with a loaded list at a time: at three million players it holds a lot.
+// One shown window with a loaded list at a time: at three million players it holds a lot. It
+// goes before the application object does.
+std::unique_ptr<TFormMercat> form;
+
 TFormMercat &window(int players)
 {
-    static std::unique_ptr<TFormMercat> form;
     static int loaded = -1;
     if (!form || loaded != players) {
         form.reset();
@@ -112,5 +114,6 @@ int main(int argc, char **argv)
         registerBenchmarks(3'000'000);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    form.reset();
     return 0;
 }
