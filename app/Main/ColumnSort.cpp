@@ -215,11 +215,13 @@ private:
         return value;
     }
 
-    // Both halves of the 128-bit product folded together.
+    // Two words stirred into one; every bit of either reaches every bit of the result.
     static uint64_t mix(uint64_t a, uint64_t b)
     {
-        const unsigned __int128 product = (unsigned __int128)a * b;
-        return uint64_t(product) ^ uint64_t(product >> 64);
+        uint64_t h = a * 0x9E3779B97F4A7C15ull ^ std::rotl(b * 0xC2B2AE3D27D4EB4Full, 31);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 33);
     }
 
     // A hash of a fixed amount of work for texts of up to eight code units, the length of
