@@ -1,6 +1,7 @@
 #include "ParallelPass.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 void runTogether(int count, const std::function<void(int)> &task)
@@ -14,8 +15,14 @@ void runTogether(int count, const std::function<void(int)> &task)
         }
     };
     std::vector<std::thread> threads;
-    for (int index = 1; index < count; ++index)
-        threads.emplace_back(guarded, index);
+    for (int index = 1; index < count; ++index) {
+        // Without a thread to spare the task runs here; the others are still joined below.
+        try {
+            threads.emplace_back(guarded, index);
+        } catch (const std::system_error &) {
+            guarded(index);
+        }
+    }
     guarded(0);
     for (std::thread &thread : threads)
         thread.join();
