@@ -416,8 +416,8 @@ std::vector<uint32_t> viewKeys(const PlayerTable &table, int column)
 
 // Writes the view's players into sorted, ordered by their keys, equal keys in view order: a
 // counting sort on each digit of the keys' spread, lowest first, the last one writing the
-// players. Digits of at most 11 bits keep the buckets few enough for the scattered writes to
-// stay in cache; most columns need one.
+// players. Most columns need one digit; wider spreads take digits of at most 11 bits, few
+// enough buckets for the scattered writes to stay in cache.
 void radixSort(std::vector<uint32_t> keys, const QList<int32_t> &view, QList<int32_t> &sorted)
 {
     const size_t n = keys.size();
@@ -427,7 +427,10 @@ void radixSort(std::vector<uint32_t> keys, const QList<int32_t> &view, QList<int
     const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
     const uint32_t least = *low;
     const int bits = std::bit_width(*high - least);
-    const int passes = std::max(1, (bits + 10) / 11);
+    // One pass when the buckets are not many more than the entries: its scattered writes cost
+    // less than a second pass over the entries.
+    const int onePassBits = std::min(20, std::max(11, int(std::bit_width(n)) + 1));
+    const int passes = bits <= onePassBits ? 1 : (bits + 10) / 11;
     const int digitBits = (bits + passes - 1) / passes;
     const uint32_t digitMask = (uint32_t(1) << digitBits) - 1;
     std::vector<uint32_t> starts(size_t(digitMask) + 2);
