@@ -1,66 +1,38 @@
+#include "BenchmarkSupport.h"
 #include "ColumnSort.h"
 #include "IntegerConversion.h"
 #include "Main.h"
+#include "MarketListReader.h"
 #include "PlayerTable.h"
 #include "SalaryPriceFilter.h"
 #include "SearchFilter.h"
 
 #include <QApplication>
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <map>
 #include <memory>
 
 namespace {
 
-// Players of a made-up market, the same for every run: few positions and countries, some
-// hundreds of clubs, names that rarely repeat, numbers spread over their game ranges.
-void makeMarket(PlayerTable &table, int players)
+void load(PlayerTable &table, int players)
 {
-    const QStringList positions = {"ВР", "ЛЗ", "ЦЗ", "ПЗ", "ЛП", "ЦП", "ПП", "ЛФ", "ЦФ", "ПФ"};
-    const QStringList countries = {"Россия", "Бразилия", "Англия",   "Испания", "Италия",
-                                   "Чехия",  "Украина",  "Германия", "Франция", "Аргентина",
-                                   "Япония", "США",      "ЮАР",      "Нигерия", "Польша"};
-    const QStringList first = {"Иван",  "Пётр",  "Олег",  "Андрей", "Борис", "Вадим", "Юрий",
-                               "Павел", "Роман", "Семён", "Тимур",  "Фёдор", "Глеб",  "Денис"};
-    const QStringList last = {"Петров", "Иванов", "Сидоров", "Кузнецов", "Смирнов", "Попов",
-                              "Волков", "Зайцев", "Морозов", "Соколов",  "Лебедев", "Козлов"};
-    QRandomGenerator random(2024);
-    const auto number = [&](int low, int high) {
-        return QString::number(random.bounded(low, high + 1));
-    };
-    table = PlayerTable();
-    for (int i = 0; i < players; ++i) {
-        table.SetAddArray();
-        table.NameArr.setLast(first[random.bounded(first.size())] + u' ' +
-                              last[random.bounded(last.size())] + u' ' + number(1, 999));
-        table.CountryArr.setLast(countries[random.bounded(countries.size())]);
-        table.ClubArr.setLast(QStringLiteral("Клуб %1").arg(random.bounded(600)));
-        table.PosArr.setLast(positions[random.bounded(positions.size())]);
-        table.AgeArr.setLast(number(16, 40));
-        table.TalentArr.setLast(number(1, 100));
-        table.ZPArr.setLast(number(1, 500));
-        table.PowerArr.setLast(number(1, 100));
-        table.HealthArr.setLast(number(50, 100));
-        table.PriceArr.setLast(number(10, 50000));
-        const int level = random.bounded(15, 31);
-        table.SVArr.setLast(level > 20 ? QStringLiteral("у%1").arg(level) : QString());
-        table.SVScore.last() = level > 20 ? level - 20 : 0;
-        table.TurArr.setLast(number(0, 30));
-    }
+    MarketListReader reader(generatedListPath(players));
+    reader.readHeader();
+    reader.readPlayers(table);
     table.showAllPlayers();
 }
 
-// One market per size, built once for all benchmarks of the run.
+// One generated market per size, read once for all benchmarks of the run.
 PlayerTable &market(int players)
 {
     static std::map<int, std::unique_ptr<PlayerTable>> markets;
     std::unique_ptr<PlayerTable> &table = markets[players];
     if (!table) {
         table = std::make_unique<PlayerTable>();
-        makeMarket(*table, players);
+        load(*table, players);
     }
     return *table;
 }
@@ -105,39 +77,61 @@ void BM_Search(benchmark::State &state)
     table.showAllPlayers();
 }
 
-// Runs a command on the view of all players in file order, set afresh before each run.
-template <typename Command> void fromAllPlayers(benchmark::State &state, Command command)
+// The view a sort starts from: all players in file order, or sorted by club first, so that
+// the keys come in an order that has nothing to do with the players' indices.
+void startView(PlayerTable &table, int viewKind)
+{
+    table.showAllPlayers();
+    if (viewKind == 1)
+        sortView(table, 5, false);
+}
+
+// Sorts by a column in ascending order from the same view every time; the first run reports
+// the memory the sort adds at its peak.
+void BM_Sort(benchmark::State &state)
+{
+    const int column = int(state.range(0));
+    PlayerTable &table = market(int(state.range(1)));
+    const int viewKind = int(state.range(2));
+    startView(table, viewKind);
+    {
+        const PeakMemory memory;
+        sortView(table, column, true);
+        state.counters["sort_extra_MB"] = memory.extraMegabytes();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        startView(table, viewKind);
+        state.ResumeTiming();
+        sortView(table, column, true);
+    }
+    state.counters["view"] = double(table.ViewIdx.size());
+    table.showAllPlayers();
+}
+
+void BM_SelectionSortByPrice(benchmark::State &state)
 {
     PlayerTable &table = market(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         table.showAllPlayers();
         state.ResumeTiming();
-        command(table);
+        selectionSortByNumber(table, table.PriceArr, true);
     }
-    state.counters["view"] = double(table.ViewIdx.size());
     table.showAllPlayers();
-}
-
-void BM_SortByPrice(benchmark::State &state)
-{
-    fromAllPlayers(state, [](PlayerTable &table) { sortView(table, 11, true); });
-}
-
-void BM_SortByName(benchmark::State &state)
-{
-    fromAllPlayers(state, [](PlayerTable &table) { sortView(table, 2, true); });
-}
-
-void BM_SelectionSortByPrice(benchmark::State &state)
-{
-    fromAllPlayers(state,
-                   [](PlayerTable &table) { selectionSortByNumber(table, table.PriceArr, true); });
 }
 
 void BM_SalaryFilter(benchmark::State &state)
 {
-    fromAllPlayers(state, [](PlayerTable &table) { filterSalaryToPrice(table, 3); });
+    PlayerTable &table = market(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.showAllPlayers();
+        state.ResumeTiming();
+        filterSalaryToPrice(table, 3);
+    }
+    state.counters["view"] = double(table.ViewIdx.size());
+    table.showAllPlayers();
 }
 
 // FindDataOut on a shown window and the layout and painting it sets off, changing between all
@@ -145,7 +139,7 @@ void BM_SalaryFilter(benchmark::State &state)
 void BM_GridRefill(benchmark::State &state)
 {
     TFormMercat form;
-    makeMarket(form.table(), int(state.range(0)));
+    load(form.table(), int(state.range(0)));
     form.show();
     QApplication::processEvents();
     PlayerTable &table = form.table();
@@ -165,7 +159,7 @@ void BM_GridRefill(benchmark::State &state)
 void BM_GridRepaint(benchmark::State &state)
 {
     TFormMercat form;
-    makeMarket(form.table(), int(state.range(0)));
+    load(form.table(), int(state.range(0)));
     form.FindDataOut();
     form.show();
     QApplication::processEvents();
@@ -174,31 +168,64 @@ void BM_GridRepaint(benchmark::State &state)
         cells->repaint();
 }
 
-} // namespace
+void registerBenchmarks(const std::vector<int> &sizes)
+{
+    for (const int players : sizes) {
+        benchmark::RegisterBenchmark("BM_Search", BM_Search)
+            ->Arg(players)
+            ->Unit(benchmark::kMillisecond);
+        for (int viewKind = 0; viewKind < 2; ++viewKind) {
+            for (int column = 0; column < 14; ++column)
+                benchmark::RegisterBenchmark("BM_Sort", BM_Sort)
+                    ->Args({column, players, viewKind})
+                    ->ArgNames({"column", "players", "by_club_first"})
+                    ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark("BM_SalaryFilter", BM_SalaryFilter)
+            ->Arg(players)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_GridRefill", BM_GridRefill)
+            ->Arg(players)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_GridRepaint", BM_GridRepaint)
+            ->Arg(players)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
-BENCHMARK(BM_Search)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByPrice)
-    ->Arg(10'000)
-    ->Arg(30'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByName)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalaryFilter)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridRefill)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridRepaint)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectionSortByPrice)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond);
+} // namespace
 
 int main(int argc, char **argv)
 {
     // The grid benchmarks need a window system; without a display they draw off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool large = takeLargeOption(argc, argv);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+
+    // The literal selection sort is quadratic: it is compared with the fast one on small lists.
+    for (const int players : {10'000, 30'000}) {
+        benchmark::RegisterBenchmark("BM_SelectionSortByPrice", BM_SelectionSortByPrice)
+            ->Arg(players)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Sort", BM_Sort)
+            ->Args({11, players, 0})
+            ->ArgNames({"column", "players", "by_club_first"})
+            ->Unit(benchmark::kMillisecond);
+    }
+    registerBenchmarks({100'000, 1'000'000});
+    if (large)
+        registerBenchmarks({3'000'000});
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *players : {"10000", "30000"})
+        reporter.printRatio(std::string("BM_SelectionSortByPrice/") + players,
+                            std::string("BM_Sort/column:11/players:") + players +
+                                "/by_club_first:0");
     benchmark::Shutdown();
     return 0;
 }

@@ -93,6 +93,9 @@ private slots:
     void badKeyOutsideViewDoesNoHarm();
     void matchesSelectionSort_data();
     void matchesSelectionSort();
+    void longViewsMatchStableSort_data();
+    void longViewsMatchStableSort();
+    void longViewBadKeys();
 };
 
 void ColumnSortTest::keys_data()
@@ -306,6 +309,98 @@ void ColumnSortTest::matchesSelectionSort()
         sortView(table, column, ascending);
         QCOMPARE(table.ViewIdx, expected);
     }
+}
+
+void ColumnSortTest::longViewsMatchStableSort_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<bool>("fewPlayers");
+    for (const int column : {2, 5, 11}) {
+        for (const bool fewPlayers : {false, true}) {
+            const QByteArray name =
+                QByteArray::number(column) + (fewPlayers ? ", a tenth in view" : ", all in view");
+            QTest::newRow((name + " up").constData()) << column << true << fewPlayers;
+            QTest::newRow((name + " down").constData()) << column << false << fewPlayers;
+        }
+    }
+}
+
+// Views long enough to be ranked in parts and sorted in several digits, with texts that
+// share long beginnings and differ in case, against a stable sort by the same keys.
+void ColumnSortTest::longViewsMatchStableSort()
+{
+    QFETCH(int, column);
+    QFETCH(bool, ascending);
+    QFETCH(bool, fewPlayers);
+    QRandomGenerator random(static_cast<quint32>(column));
+    const QStringList beginnings = {"",   "Иван",  "Иван Петров", "Нидерландские Антильские о",
+                                    "ёж", "Zenit", "zenit",       "Ц"};
+    PlayerTable table;
+    constexpr int Players = 300'000;
+    for (int i = 0; i < Players; ++i) {
+        const QString text = beginnings[random.bounded(beginnings.size())] +
+                             QString::number(random.bounded(column == 5 ? 30 : 50'000));
+        addPlayer(table, {.name = text,
+                          .club = text,
+                          .price = QString::number(random.bounded(-70'000, 5'000'000))});
+    }
+    table.showAllPlayers();
+    View view = table.ViewIdx;
+    std::shuffle(view.begin(), view.end(), random);
+    if (fewPlayers)
+        view.resize(Players / 10);
+    table.ViewIdx = view;
+
+    const TextColumn &texts = column == 2 ? table.NameArr : table.ClubArr;
+    const auto key = [&](int32_t p) { return texts[p]; };
+    View expected = view;
+    std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+        if (column == 11)
+            return ascending ? toInt32(table.PriceArr[a]) < toInt32(table.PriceArr[b])
+                             : toInt32(table.PriceArr[b]) < toInt32(table.PriceArr[a]);
+        return ascending ? key(a) < key(b) : key(b) < key(a);
+    });
+    sortView(table, column, ascending);
+    QCOMPARE(table.ViewIdx, expected);
+}
+
+// In a long view the keys are read for the whole column: a bad key outside the view still
+// does no harm, and of two bad keys in the view the first in view order is named.
+void ColumnSortTest::longViewBadKeys()
+{
+    PlayerTable table;
+    constexpr int Players = 200'000;
+    for (int i = 0; i < Players; ++i)
+        addPlayer(table,
+                  {.name = QStringLiteral("Игрок %1").arg(i), .age = QString::number(i % 30)});
+    table.showAllPlayers();
+    table.AgeArr = TextColumn();
+    for (int i = 0; i < Players; ++i)
+        table.AgeArr.append(i == 7                           ? "x"
+                            : (i == 100'000 || i == 150'000) ? ""
+                                                             : QString::number(i % 30));
+    View view;
+    for (int i = Players - 1; i > 7; --i)
+        view.append(i);
+    table.ViewIdx = view;
+    try {
+        sortView(table, 6, true);
+        QFAIL("no conversion error");
+    } catch (const ConversionError &e) {
+        QCOMPARE(e.text(), "Игрок № 150001 \"Игрок 150000\", столбец \"Воз\": \"\" не является "
+                           "целым числом");
+    }
+    QCOMPARE(table.ViewIdx, view);
+    QVERIFY(table.FoundIdx.isEmpty());
+
+    view.removeOne(150'000);
+    view.removeOne(100'000);
+    table.ViewIdx = view;
+    sortView(table, 6, false);
+    QCOMPARE(table.ViewIdx.size(), view.size());
+    QCOMPARE(table.ViewIdx.first(), 199'979);
+    QCOMPARE(table.ViewIdx.last(), 30);
 }
 
 QTEST_GUILESS_MAIN(ColumnSortTest)

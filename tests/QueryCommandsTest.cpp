@@ -15,6 +15,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(Player)
+
 class QueryCommandsTest : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ private slots:
     void sortOfEmptyView();
     void salaryFilterCommand();
     void failedSalaryFilterKeepsView();
+    void failureNamesPlayerAndColumn_data();
+    void failureNamesPlayerAndColumn();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -326,6 +330,38 @@ void QueryCommandsTest::failedSalaryFilterKeepsView()
     checkGridShowsView();
     QCOMPARE(m_form->panelText(0), "Поиск ...");
     QVERIFY(child<QGroupBox>("GroupBox2")->isVisible());
+}
+
+void QueryCommandsTest::failureNamesPlayerAndColumn_data()
+{
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("search") << Player{.name = "Иван Петров", .age = ""} << "NSearch"
+                            << "Игрок № 2 \"Иван Петров\", столбец \"Воз\": \"\" не является "
+                               "целым числом";
+    QTest::newRow("sort") << Player{.name = "Пётр", .tur = "x"} << "NSort"
+                          << "Игрок № 2 \"Пётр\", столбец \"Тур\": \"x\" не является целым "
+                             "числом";
+    QTest::newRow("salary filter, salary")
+        << Player{.name = "Олег", .zp = ""} << "NStat"
+        << "Игрок № 2 \"Олег\", столбец \"ЗП\": \"\" не является целым числом";
+    QTest::newRow("salary filter, price")
+        << Player{.name = "Олег", .price = "1 000"} << "NStat"
+        << "Игрок № 2 \"Олег\", столбец \"Цена\": \"1 000\" не является целым числом";
+}
+
+void QueryCommandsTest::failureNamesPlayerAndColumn()
+{
+    QFETCH(Player, player);
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    show({Player{}, player});
+    child<QSpinBox>("SpinEditAgeMin")->setValue(18);
+    m_grid->setCurrentCell(13, 1);
+    MessageBoxCatcher catcher;
+    child<QAction>(command.toLatin1().constData())->trigger();
+    QCOMPARE(catcher.text, message);
 }
 
 QTEST_MAIN(QueryCommandsTest)

@@ -84,6 +84,10 @@ private slots:
     void failedSearchKeepsTheView_data();
     void failedSearchKeepsTheView();
     void emptyTable();
+    void errorNamesPlayerAndColumn_data();
+    void errorNamesPlayerAndColumn();
+    void longListStopsAtFirstBadPlayer_data();
+    void longListStopsAtFirstBadPlayer();
 };
 
 void SearchFilterTest::criteria_data()
@@ -225,6 +229,88 @@ void SearchFilterTest::emptyTable()
     QVERIFY(table.ViewIdx.isEmpty());
     searchPlayers(table, SearchTexts{}, true);
     QVERIFY(table.ViewIdx.isEmpty());
+}
+
+void SearchFilterTest::errorNamesPlayerAndColumn_data()
+{
+    QTest::addColumn<Player>("player");
+    QTest::addColumn<SearchTexts>("texts");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("Воз") << Player{.name = "Иван Петров", .age = ""} << SearchTexts{.AgeMin = "18"}
+                         << "Игрок № 2 \"Иван Петров\", столбец \"Воз\": \"\" не является "
+                            "целым числом";
+    QTest::newRow("Тал") << Player{.talent = "6O"} << SearchTexts{.TalentMax = "70"}
+                         << "Игрок № 2 \"Игрок\", столбец \"Тал\": \"6O\" не является целым "
+                            "числом";
+    QTest::newRow("ЗП") << Player{.zp = "x"} << SearchTexts{.ExpMin = "1"}
+                        << "Игрок № 2 \"Игрок\", столбец \"ЗП\": \"x\" не является целым числом";
+    QTest::newRow("Сил") << Player{.power = "x"} << SearchTexts{.PowerMin = "1"}
+                         << "Игрок № 2 \"Игрок\", столбец \"Сил\": \"x\" не является целым "
+                            "числом";
+    QTest::newRow("Зд") << Player{.health = "x"} << SearchTexts{.HealthMax = "100"}
+                        << "Игрок № 2 \"Игрок\", столбец \"Зд\": \"x\" не является целым числом";
+    QTest::newRow("Цена") << Player{.price = "x"} << SearchTexts{.PriceMin = "1"}
+                          << "Игрок № 2 \"Игрок\", столбец \"Цена\": \"x\" не является "
+                             "целым числом";
+    QTest::newRow("Тур, a name with quotes and a percent sign")
+        << Player{.name = "\"Тигр\" %1", .tur = ""} << SearchTexts{}
+        << "Игрок № 2 \"\"Тигр\" %1\", столбец \"Тур\": \"\" не является целым числом";
+}
+
+void SearchFilterTest::errorNamesPlayerAndColumn()
+{
+    QFETCH(Player, player);
+    QFETCH(SearchTexts, texts);
+    QFETCH(QString, error);
+    PlayerTable table;
+    fillTable(table, {Player{}, player});
+    try {
+        FindData(table, texts);
+        QFAIL("no conversion error");
+    } catch (const ConversionError &e) {
+        QCOMPARE(e.text(), error);
+    }
+}
+
+void SearchFilterTest::longListStopsAtFirstBadPlayer_data()
+{
+    QTest::addColumn<bool>("inFound");
+    QTest::newRow("from all players") << false;
+    QTest::newRow("in the found players") << true;
+}
+
+// A list long enough to be searched in parts: the first bad player in list order is named
+// and the players before it are kept, whichever part it falls in.
+void SearchFilterTest::longListStopsAtFirstBadPlayer()
+{
+    QFETCH(bool, inFound);
+    PlayerTable table;
+    constexpr int Players = 300'000;
+    for (int i = 0; i < Players; ++i)
+        addPlayer(table, {.age = i == 250'000 || i == 180'000 ? "?" : QString::number(i % 40)});
+    table.showAllPlayers();
+    try {
+        searchPlayers(table, SearchTexts{.AgeMin = "30"}, inFound);
+        QFAIL("no conversion error");
+    } catch (const ConversionError &e) {
+        QVERIFY2(e.text().startsWith("Игрок № 180001 "), qPrintable(e.text()));
+    }
+    QCOMPARE(table.ViewIdx.size(), Players);
+    View kept;
+    for (int i = 0; i < 180'000; ++i) {
+        if (i % 40 >= 30)
+            kept.append(i);
+    }
+    QCOMPARE(table.FoundIdx, kept);
+
+    table.AgeArr = TextColumn();
+    for (int i = 0; i < Players; ++i)
+        table.AgeArr.append(QString::number(i % 40));
+    searchPlayers(table, SearchTexts{.AgeMin = "30"}, inFound);
+    QCOMPARE(table.ViewIdx.size(), Players / 4);
+    QVERIFY(std::is_sorted(table.ViewIdx.begin(), table.ViewIdx.end()));
+    QCOMPARE(table.ViewIdx.first(), 30);
+    QCOMPARE(table.ViewIdx.last(), Players - 1);
 }
 
 QTEST_GUILESS_MAIN(SearchFilterTest)

@@ -1,10 +1,15 @@
 #include "ColumnSort.h"
 
-#include "IntegerConversion.h"
+#include "ParallelPass.h"
+#include "PlayerNumber.h"
 #include "PlayerTable.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -41,86 +46,445 @@ constexpr std::array<ColumnKey, 14> ColumnKeys = {{
     {SortKeyKind::Number, &PlayerTable::TurArr},
 }};
 
-// A text key with its first 16 code units packed into integers, first unit highest, so that
-// most comparisons are decided without reading the text. Units past the end count as 0, and
-// the whole texts decide when the packed units are equal, so the order is that of the texts.
-struct TextKey
-{
-    static constexpr qsizetype PackedUnits = 16;
-    std::array<uint64_t, PackedUnits / 4> packed{};
-    QStringView text;
+// A view entry ready to sort: its key in the upper half, ordered as unsigned, and its player in
+// the lower half.
+using Item = uint64_t;
 
-    explicit TextKey(QStringView text)
-        : text(text)
+Item makeItem(uint32_t key, int32_t player)
+{
+    return Item(key) << 32 | uint32_t(player);
+}
+
+uint32_t keyOf(Item item)
+{
+    return uint32_t(item >> 32);
+}
+
+// Signed keys as unsigned ones in the same order.
+uint32_t unsignedKey(int32_t key)
+{
+    return uint32_t(key) ^ 0x80000000u;
+}
+
+// Ranks texts: equal texts share a rank, and ranks order as the texts do by their UTF-16 code
+// units. Each text is hashed once and only the distinct texts are sorted, so a column of a
+// million players and a few hundred clubs sorts a few hundred texts. A large column is cut
+// by the texts' first code units into parts ranked side by side, each on its own thread:
+// every text of a part orders before every text of the next one.
+class TextRanks
+{
+public:
+    // The rank of the text of each of count entries, entry i holding player playerAt(i).
+    template <typename PlayerAt>
+    static std::vector<uint32_t> rank(const TextColumn &texts, qsizetype count, PlayerAt playerAt)
     {
-        const qsizetype n = qMin(text.size(), PackedUnits);
-        for (qsizetype i = 0; i < n; ++i)
-            packed[size_t(i / 4)] |= uint64_t(text[i].unicode()) << (48 - 16 * (i % 4));
+        const std::vector<uint64_t> bounds = partBounds(texts, count, playerAt);
+        if (bounds.empty()) {
+            std::vector<uint32_t> ranks;
+            rankPart(
+                texts, count, playerAt, [](qsizetype) { return true; }, ranks);
+            return ranks;
+        }
+
+        // Each thread writes only lists of its own, or its own run of entries: threads that
+        // wrote next to one another would fight over the cache lines.
+        const int parts = int(bounds.size()) + 1;
+        std::vector<uint8_t> partOf(static_cast<size_t>(count));
+        runTogether(parts, [&](int run) {
+            for (qsizetype i = count * run / parts; i < count * (run + 1) / parts; ++i) {
+                const uint64_t first = packedUnits(texts[playerAt(i)], 0);
+                partOf[size_t(i)] =
+                    uint8_t(std::upper_bound(bounds.begin(), bounds.end(), first) - bounds.begin());
+            }
+        });
+        std::vector<std::vector<uint32_t>> partRanks(static_cast<size_t>(parts));
+        std::vector<uint32_t> distinctInPart(static_cast<size_t>(parts), 0);
+        runTogether(parts, [&](int part) {
+            distinctInPart[size_t(part)] = rankPart(
+                texts, count, playerAt, [&](qsizetype i) { return partOf[size_t(i)] == part; },
+                partRanks[size_t(part)]);
+        });
+
+        // The ranks of a part follow those of the parts before it.
+        std::vector<uint32_t> firstRank(static_cast<size_t>(parts), 0);
+        for (int part = 1; part < parts; ++part)
+            firstRank[size_t(part)] =
+                firstRank[size_t(part - 1)] + distinctInPart[size_t(part - 1)];
+        std::vector<size_t> next(static_cast<size_t>(parts), 0);
+        std::vector<uint32_t> ranks(static_cast<size_t>(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            const uint8_t part = partOf[size_t(i)];
+            ranks[size_t(i)] = firstRank[part] + partRanks[part][next[part]++];
+        }
+        return ranks;
     }
 
-    friend bool operator<(const TextKey &a, const TextKey &b)
+private:
+    // Puts into ranks, in entry order, the rank of the text of each entry for which inPart
+    // holds, among the texts of those entries; returns the number of distinct texts among them.
+    template <typename PlayerAt, typename InPart>
+    static uint32_t rankPart(const TextColumn &texts, qsizetype count, const PlayerAt &playerAt,
+                             const InPart &inPart, std::vector<uint32_t> &ranks)
     {
-        if (a.packed != b.packed)
-            return a.packed < b.packed;
-        // QStringView orders by UTF-16 code units, with no locale rules.
-        return a.text < b.text;
+        TextRanks distinct(count);
+        ranks.reserve(size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            if (inPart(i)) {
+                const QStringView text = texts[playerAt(i)];
+                ranks.push_back(distinct.idOf(hashOf(text), text));
+            }
+        }
+        // Equal hashes were taken for equal texts; a text that only shares its hash with
+        // another is told apart here, by the whole texts.
+        size_t at = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!inPart(i))
+                continue;
+            const QStringView text = texts[playerAt(i)];
+            if (!sameText(text, distinct.m_texts[ranks[at]]))
+                ranks[at] = distinct.idOfCollided(text);
+            ++at;
+        }
+        const std::vector<uint32_t> rankOfId = distinct.sortRanks();
+        for (uint32_t &id : ranks)
+            id = rankOfId[id];
+        return uint32_t(rankOfId.size());
     }
+
+    // Four code units from unit first on, packed into an integer that orders as they do; units
+    // past the end count as 0.
+    static uint64_t packedUnits(QStringView text, qsizetype first)
+    {
+        uint64_t packed = 0;
+        for (qsizetype i = first; i < first + 4; ++i)
+            packed = packed << 16 | (i < text.size() ? text[i].unicode() : 0u);
+        return packed;
+    }
+
+    // Where the parts meet: part k holds the texts whose first four units, packed, are at least
+    // bound k - 1 and less than bound k. The bounds are spread evenly over a sample of texts.
+    // None when the column is small, the machine has one core, or the sample shows few distinct
+    // texts: those rank quickly on one thread.
+    template <typename PlayerAt>
+    static std::vector<uint64_t> partBounds(const TextColumn &texts, qsizetype count,
+                                            PlayerAt playerAt)
+    {
+        const int parts = partsFor(count);
+        if (parts == 1)
+            return {};
+        constexpr qsizetype Samples = 1024;
+        std::vector<QStringView> sample(Samples);
+        for (qsizetype k = 0; k < Samples; ++k)
+            sample[size_t(k)] = texts[playerAt(count * k / Samples)];
+        std::sort(sample.begin(), sample.end());
+        if (std::unique(sample.begin(), sample.end()) - sample.begin() < Samples / 2)
+            return {};
+        std::vector<uint64_t> bounds;
+        for (int part = 1; part < parts; ++part)
+            bounds.push_back(packedUnits(sample[size_t(Samples * part / parts)], 0));
+        return bounds;
+    }
+
+    // Room for as many distinct texts as entries is only address space until it is used;
+    // it spares the copies of a growing list.
+    explicit TextRanks(qsizetype count)
+    {
+        m_texts.reserve(size_t(count));
+        m_hashes.reserve(size_t(count));
+        m_distinct.reserve(size_t(count));
+        resize(1024);
+    }
+
+    // The slot of a text is chosen by the lower half of its hash and checked by the upper one.
+    struct Slot
+    {
+        uint32_t check;
+        uint32_t id; // Empty when 0, else the distinct text's id + 1.
+    };
+
+    static bool sameText(QStringView a, QStringView b)
+    {
+        return a.size() == b.size() &&
+               std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0;
+    }
+
+    static uint64_t load8(const char *bytes)
+    {
+        uint64_t value;
+        std::memcpy(&value, bytes, 8);
+        return value;
+    }
+
+    // Two words stirred into one; every bit of either reaches every bit of the result.
+    static uint64_t mix(uint64_t a, uint64_t b)
+    {
+        uint64_t h = a * 0x9E3779B97F4A7C15ull ^ std::rotl(b * 0xC2B2AE3D27D4EB4Full, 31);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 33);
+    }
+
+    // A hash of a fixed amount of work for texts of up to eight code units, the length of
+    // most of the column's texts, and of one product per further eight otherwise.
+    static uint64_t hashOf(QStringView text)
+    {
+        constexpr uint64_t Seed0 = 0xA0761D6478BD642Full;
+        constexpr uint64_t Seed1 = 0xE7037ED1A0B428DBull;
+        const char *bytes = reinterpret_cast<const char *>(text.utf16());
+        const size_t n = size_t(text.size()) * sizeof(char16_t);
+        uint64_t a = 0;
+        uint64_t b = 0;
+        uint64_t h = Seed0;
+        if (n >= 8) {
+            size_t at = 0;
+            for (; at + 16 < n; at += 16)
+                h = mix(load8(bytes + at) ^ Seed1, load8(bytes + at + 8) ^ h);
+            a = load8(bytes + (n >= 16 ? n - 16 : 0));
+            b = load8(bytes + n - 8);
+        } else if (n >= 4) {
+            uint32_t first;
+            uint32_t last;
+            std::memcpy(&first, bytes, 4);
+            std::memcpy(&last, bytes + n - 4, 4);
+            a = first;
+            b = last;
+        } else if (n == 2) {
+            uint16_t unit;
+            std::memcpy(&unit, bytes, 2);
+            a = unit;
+        }
+        return mix(Seed1 ^ n, mix(a ^ Seed1, b ^ h));
+    }
+
+    // The id of the first text met with this hash; a new id when it is new, for the text of
+    // the entry that is to get it.
+    uint32_t idOf(uint64_t hash, QStringView text)
+    {
+        const uint32_t check = uint32_t(hash >> 32);
+        for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            Slot &slot = m_slots[at];
+            if (slot.check == check && slot.id != 0)
+                return slot.id - 1;
+            if (slot.id == 0) {
+                slot = {check, uint32_t(m_texts.size()) + 1};
+                addText(text, hash);
+                if (m_texts.size() * 4 > m_slots.size() * 3)
+                    resize(m_slots.size() * 2);
+                return uint32_t(m_texts.size()) - 1;
+            }
+        }
+    }
+
+    // Texts whose hash belongs to another text: found by the whole text.
+    uint32_t idOfCollided(QStringView text)
+    {
+        const auto [found, added] = m_collided.try_emplace(
+            std::u16string_view(text.utf16(), size_t(text.size())), uint32_t(m_texts.size()));
+        if (added)
+            addText(text, hashOf(text));
+        return found->second;
+    }
+
+    // A distinct text, with its first code units packed while the text is at hand.
+    void addText(QStringView text, uint64_t hash)
+    {
+        Prefix prefix;
+        for (size_t word = 0; word < prefix.size(); ++word)
+            prefix[word] = packedUnits(text, qsizetype(word) * 4);
+        m_distinct.push_back({prefix, uint32_t(m_texts.size())});
+        m_texts.push_back(text);
+        m_hashes.push_back(hash);
+    }
+
+    void resize(size_t slotCount)
+    {
+        m_slots.assign(slotCount, Slot{0, 0});
+        m_mask = slotCount - 1;
+        for (uint32_t id = 0; id < m_texts.size(); ++id) {
+            const uint64_t hash = m_hashes[id];
+            size_t at = hash & m_mask;
+            while (m_slots[at].id != 0)
+                at = (at + 1) & m_mask;
+            m_slots[at] = {uint32_t(hash >> 32), id + 1};
+        }
+    }
+
+    // The rank of every distinct text, by its id. The texts are ordered by their first code
+    // units packed into integers, and by the whole texts where those are equal.
+    std::vector<uint32_t> sortRanks()
+    {
+        std::sort(m_distinct.begin(), m_distinct.end(),
+                  [this](const Distinct &a, const Distinct &b) {
+                      for (size_t word = 0; word < a.prefix.size(); ++word) {
+                          if (a.prefix[word] != b.prefix[word])
+                              return a.prefix[word] < b.prefix[word];
+                      }
+                      // QStringView orders by UTF-16 code units, with no locale rules.
+                      return m_texts[a.id] < m_texts[b.id];
+                  });
+        std::vector<uint32_t> rankOfId(m_distinct.size());
+        for (uint32_t rank = 0; rank < m_distinct.size(); ++rank)
+            rankOfId[m_distinct[rank].id] = rank;
+        return rankOfId;
+    }
+
+    static constexpr qsizetype PrefixUnits = 16;
+    using Prefix = std::array<uint64_t, PrefixUnits / 4>;
+    struct Distinct
+    {
+        Prefix prefix;
+        uint32_t id;
+    };
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    std::vector<QStringView> m_texts;
+    std::vector<uint64_t> m_hashes;
+    std::vector<Distinct> m_distinct;
+    std::unordered_map<std::u16string_view, uint32_t> m_collided;
 };
 
-template <typename Key> struct Entry
+// The keys of count players, entry i holding player playerAt(i), as unsigned integers in the
+// order of the sort. A number whose text is no whole number gets key 0 and its entry is noted
+// in bad.
+template <typename PlayerAt>
+std::vector<uint32_t> readKeys(const PlayerTable &table, int column, qsizetype count,
+                               PlayerAt playerAt, std::vector<qsizetype> &bad)
 {
-    Key key;
-    int32_t player;
-};
+    const ColumnKey &key = ColumnKeys[size_t(column)];
+    if (key.kind == SortKeyKind::Text)
+        return TextRanks::rank(table.*key.texts, count, playerAt);
+    std::vector<uint32_t> keys(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const int32_t p = playerAt(i);
+        switch (key.kind) {
+        case SortKeyKind::PlayerIndex:
+            keys[size_t(i)] = uint32_t(p);
+            break;
+        case SortKeyKind::Score:
+            keys[size_t(i)] = unsignedKey(table.SVScore[p]);
+            break;
+        default: {
+            int32_t value;
+            if (readInt32((table.*key.texts)[p], value))
+                keys[size_t(i)] = unsignedKey(value);
+            else
+                bad.push_back(i);
+        }
+        }
+    }
+    return keys;
+}
 
-// Sorts entries built from the view in view order, so that a stable sort keeps equal keys
-// in view order whichever way it runs.
-template <typename Key>
-void sortEntries(PlayerTable &table, std::vector<Entry<Key>> &entries, bool ascending)
+// The keys of the view's entries, in view order. The keys of a text column, or of a number
+// column, are read for the whole column in player order, which walks memory in sequence
+// whatever the view's order, unless the view holds only a few of the players.
+std::vector<uint32_t> viewKeys(const PlayerTable &table, int column)
 {
-    if (ascending)
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Entry<Key> &a, const Entry<Key> &b) { return a.key < b.key; });
-    else
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Entry<Key> &a, const Entry<Key> &b) { return b.key < a.key; });
+    const QList<int32_t> &view = table.ViewIdx;
+    const SortKeyKind kind = ColumnKeys[size_t(column)].kind;
+    const bool wholeColumn = (kind == SortKeyKind::Text || kind == SortKeyKind::Number) &&
+                             view.size() >= table.size() / 4;
+    std::vector<qsizetype> bad;
+    if (!wholeColumn) {
+        std::vector<uint32_t> keys = readKeys(
+            table, column, view.size(), [&view](qsizetype i) { return view[i]; }, bad);
+        if (!bad.empty()) {
+            const int32_t p = view[bad.front()];
+            throwPlayerNotWholeNumber(table, p, column, (table.*ColumnKeys[column].texts)[p]);
+        }
+        return keys;
+    }
 
-    table.FoundIdx.resize(qsizetype(entries.size()));
-    std::transform(entries.begin(), entries.end(), table.FoundIdx.begin(),
-                   [](const Entry<Key> &entry) { return entry.player; });
-    table.ViewIdx = table.FoundIdx;
+    const std::vector<uint32_t> playerKeys = readKeys(
+        table, column, table.size(), [](qsizetype i) { return int32_t(i); }, bad);
+    if (!bad.empty()) {
+        // Only the players of the view count, and the first of them in view order is named.
+        std::vector<bool> isBad(size_t(table.size()), false);
+        for (const qsizetype p : bad)
+            isBad[size_t(p)] = true;
+        for (const int32_t p : view) {
+            if (isBad[size_t(p)])
+                throwPlayerNotWholeNumber(table, p, column, (table.*ColumnKeys[column].texts)[p]);
+        }
+    }
+    std::vector<uint32_t> keys(static_cast<size_t>(view.size()));
+    for (qsizetype i = 0; i < view.size(); ++i)
+        keys[size_t(i)] = playerKeys[size_t(view[i])];
+    return keys;
+}
+
+// Writes the view's players into sorted, ordered by their keys, equal keys in view order: a
+// counting sort on each digit of the keys' spread, lowest first, the last one writing the
+// players. Most columns need one digit; wider spreads take digits of at most 11 bits, few
+// enough buckets for the scattered writes to stay in cache.
+void radixSort(std::vector<uint32_t> keys, const QList<int32_t> &view, QList<int32_t> &sorted)
+{
+    const size_t n = keys.size();
+    sorted.resize(qsizetype(n));
+    if (n == 0)
+        return;
+    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+    const uint32_t least = *low;
+    const int bits = std::bit_width(*high - least);
+    // One pass when the buckets are not many more than the entries: its scattered writes cost
+    // less than a second pass over the entries.
+    const int onePassBits = std::min(20, std::max(11, int(std::bit_width(n)) + 1));
+    const int passes = bits <= onePassBits ? 1 : (bits + 10) / 11;
+    const int digitBits = (bits + passes - 1) / passes;
+    const uint32_t digitMask = (uint32_t(1) << digitBits) - 1;
+    std::vector<uint32_t> starts(size_t(digitMask) + 2);
+    // Bucket starts of one digit of the given keys.
+    const auto countDigits = [&](auto keyAt, int shift) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (size_t i = 0; i < n; ++i)
+            ++starts[((keyAt(i) - least) >> shift & digitMask) + 1];
+        for (size_t d = 1; d < starts.size(); ++d)
+            starts[d] += starts[d - 1];
+    };
+    const auto bucket = [&](uint32_t key, int shift) -> uint32_t & {
+        return starts[(key - least) >> shift & digitMask];
+    };
+
+    countDigits([&](size_t i) { return keys[i]; }, 0);
+    if (passes == 1) {
+        for (size_t i = 0; i < n; ++i)
+            sorted[bucket(keys[i], 0)++] = view[qsizetype(i)];
+        return;
+    }
+    std::vector<Item> items(n);
+    for (size_t i = 0; i < n; ++i)
+        items[bucket(keys[i], 0)++] = makeItem(keys[i], view[qsizetype(i)]);
+    keys = {};
+    std::vector<Item> between(passes > 2 ? n : 0);
+    for (int pass = 1; pass < passes; ++pass) {
+        const int shift = pass * digitBits;
+        countDigits([&](size_t i) { return keyOf(items[i]); }, shift);
+        if (pass == passes - 1) {
+            for (const Item item : items)
+                sorted[bucket(keyOf(item), shift)++] = int32_t(uint32_t(item));
+        } else {
+            for (const Item item : items)
+                between[bucket(keyOf(item), shift)++] = item;
+            items.swap(between);
+        }
+    }
 }
 
 } // namespace
 
 void sortView(PlayerTable &table, int column, bool ascending)
 {
-    const QList<int32_t> &view = table.ViewIdx;
-    table.FoundIdx.clear();
     Q_ASSERT(column >= 0 && column < int(ColumnKeys.size()));
-    const ColumnKey &key = ColumnKeys[size_t(column)];
-    if (key.kind == SortKeyKind::Text) {
-        const TextColumn &texts = table.*key.texts;
-        std::vector<Entry<TextKey>> entries;
-        entries.reserve(size_t(view.size()));
-        for (const int32_t p : view)
-            entries.push_back({TextKey(texts[p]), p});
-        sortEntries(table, entries, ascending);
-        return;
+    table.FoundIdx.clear();
+    // Every key is read before the view changes: a text that is no whole number stops the
+    // sort with the view as it was.
+    std::vector<uint32_t> keys = viewKeys(table, column);
+    // Reversed keys give the descending order with equal keys still in view order.
+    if (!ascending) {
+        for (uint32_t &key : keys)
+            key = ~key;
     }
-
-    std::vector<Entry<int32_t>> entries;
-    entries.reserve(size_t(view.size()));
-    if (key.kind == SortKeyKind::PlayerIndex) {
-        for (const int32_t p : view)
-            entries.push_back({p, p});
-    } else if (key.kind == SortKeyKind::Score) {
-        for (const int32_t p : view)
-            entries.push_back({table.SVScore[p], p});
-    } else {
-        const TextColumn &texts = table.*key.texts;
-        for (const int32_t p : view)
-            entries.push_back({toInt32(texts[p]), p});
-    }
-    sortEntries(table, entries, ascending);
+    radixSort(std::move(keys), table.ViewIdx, table.FoundIdx);
+    table.ViewIdx = table.FoundIdx;
 }

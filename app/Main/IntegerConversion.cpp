@@ -2,12 +2,7 @@
 
 #include "Errors.h"
 
-[[noreturn]] static void fail(QStringView text)
-{
-    throw ConversionError(QStringLiteral("\"%1\" не является целым числом").arg(text));
-}
-
-int32_t toInt32(QStringView text)
+bool readInt32Fully(QStringView text, int32_t &result)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -19,21 +14,32 @@ int32_t toInt32(QStringView text)
         ++i;
     }
     if (i == n)
-        fail(text);
+        return false;
     // Accumulate as a negative number, so that INT32_MIN needs no special case.
     int64_t value = 0;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
         if (c < u'0' || c > u'9')
-            fail(text);
+            return false;
         value = value * 10 - (c - u'0');
         if (value < INT32_MIN)
-            fail(text);
+            return false;
     }
     if (!negative) {
         if (value < -int64_t(INT32_MAX))
-            fail(text);
+            return false;
         value = -value;
     }
-    return int32_t(value);
+    result = int32_t(value);
+    return true;
+}
+
+QString notWholeNumberText(QStringView text)
+{
+    return QStringLiteral("\"%1\" не является целым числом").arg(text);
+}
+
+void throwNotWholeNumber(QStringView text)
+{
+    throw ConversionError(notWholeNumberText(text));
 }

@@ -2,6 +2,14 @@
 
 #include "PlayerTable.h"
 
+QString PlayerGridModel::columnHeader(int column)
+{
+    static constexpr std::array<const char16_t *, ColumnCount> Headers = {
+        u"№",   u"П",   u"Имя", u"",   u"Страна", u"Клуб", u"Воз",
+        u"Тал", u"Сил", u"Зд",  u"СВ", u"Цена",   u"ЗП",   u"Тур"};
+    return QString::fromUtf16(Headers[size_t(column)]);
+}
+
 PlayerGridModel::PlayerGridModel(const PlayerTable &table, QObject *parent)
     : QAbstractTableModel(parent)
     , m_table(table)

@@ -24,6 +24,9 @@ public:
     void setView(const QList<int32_t> &view);
     const QList<int32_t> &view() const { return m_view; }
 
+    // The header of a grid column as the window writes it, without a sort marker.
+    static QString columnHeader(int column);
+
     QString headerText(int column) const { return m_headers[column]; }
     void setHeaderText(int column, const QString &text);
 

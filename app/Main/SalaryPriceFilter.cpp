@@ -1,18 +1,18 @@
 #include "SalaryPriceFilter.h"
 
-#include "IntegerConversion.h"
+#include "ParallelPass.h"
+#include "PlayerNumber.h"
 #include "PlayerTable.h"
 
 void filterSalaryToPrice(PlayerTable &table, int rounds)
 {
     Q_ASSERT(rounds >= 0 && rounds <= 10);
     table.FoundIdx.clear();
-    for (const int32_t p : std::as_const(table.ViewIdx)) {
-        const int64_t salary = toInt32(table.ZPArr[p]);
-        const int64_t price = toInt32(table.PriceArr[p]);
+    filterView(table.ViewIdx, table.FoundIdx, [&table, rounds](int32_t p) {
+        const int64_t salary = playerNumber(table, table.ZPArr, 12, p);
+        const int64_t price = playerNumber(table, table.PriceArr, 11, p);
         // S·T < 0.9·P in whole numbers; 64 bits hold 10·S·T for any 32-bit salary.
-        if (10 * salary * rounds < 9 * price)
-            table.FoundIdx.append(p);
-    }
+        return 10 * salary * rounds < 9 * price;
+    });
     table.ViewIdx = table.FoundIdx;
 }

@@ -1,6 +1,7 @@
 #include "SearchFilter.h"
 
-#include "IntegerConversion.h"
+#include "ParallelPass.h"
+#include "PlayerNumber.h"
 #include "PlayerTable.h"
 
 #include <array>
@@ -10,10 +11,12 @@ namespace {
 struct Range
 {
     const TextColumn *column;
+    // The grid column that shows it, to name it when its text is no whole number.
+    int gridColumn;
     int32_t min;
     int32_t max;
-    // A bound of 0 means no bound, except for the "Тур" pair.
-    bool zeroIsBound;
+    bool testMin;
+    bool testMax;
 };
 
 bool textPasses(QStringView wanted, QStringView value)
@@ -21,48 +24,64 @@ bool textPasses(QStringView wanted, QStringView value)
     return wanted.isEmpty() || value == wanted;
 }
 
-bool rangePasses(const Range &range, int32_t p)
+// The ranges that set a bound, in the order they are tested. A bound of 0 means no bound,
+// except for the "Тур" pair, which always applies.
+struct Ranges
 {
-    const bool testMin = range.zeroIsBound || range.min != 0;
-    const bool testMax = range.zeroIsBound || range.max != 0;
-    if (!testMin && !testMax)
+    std::array<Range, 7> ranges;
+    size_t count = 0;
+
+    void add(const TextColumn &column, int gridColumn, const QString &min, const QString &max,
+             bool zeroIsBound = false)
+    {
+        const Range range{&column, gridColumn, toInt32(min), toInt32(max), false, false};
+        const bool testMin = zeroIsBound || range.min != 0;
+        const bool testMax = zeroIsBound || range.max != 0;
+        if (testMin || testMax) {
+            ranges[count] = range;
+            ranges[count].testMin = testMin;
+            ranges[count].testMax = testMax;
+            ++count;
+        }
+    }
+};
+
+// Keeps the players playerAt(0) to playerAt(count - 1) that pass every criterion, in that order.
+template <typename PlayerAt>
+void findPlayers(PlayerTable &table, const SearchTexts &texts, qsizetype count,
+                 const PlayerAt &playerAt)
+{
+    Ranges active;
+    active.add(table.AgeArr, 6, texts.AgeMin, texts.AgeMax);
+    active.add(table.TalentArr, 7, texts.TalentMin, texts.TalentMax);
+    active.add(table.ZPArr, 12, texts.ExpMin, texts.ExpMax);
+    active.add(table.PowerArr, 8, texts.PowerMin, texts.PowerMax);
+    active.add(table.HealthArr, 9, texts.HealthMin, texts.HealthMax);
+    active.add(table.PriceArr, 11, texts.PriceMin, texts.PriceMax);
+    active.add(table.TurArr, 13, texts.TurMin, texts.TurMax, true);
+
+    filterPlayers(count, playerAt, table.FoundIdx, [&](int32_t p) {
+        if (!textPasses(texts.Pos, table.PosArr[p]) ||
+            !textPasses(texts.Country, table.CountryArr[p]) ||
+            !textPasses(texts.Club, table.ClubArr[p]))
+            return false;
+        for (size_t r = 0; r < active.count; ++r) {
+            const Range &range = active.ranges[r];
+            // Converting once serves both tests: the text is the same when the second is reached.
+            const int32_t value = playerNumber(table, *range.column, range.gridColumn, p);
+            if ((range.testMin && value < range.min) || (range.testMax && value > range.max))
+                return false;
+        }
         return true;
-    // Converting once serves both tests: the text is the same when the second is reached.
-    const int32_t value = toInt32((*range.column)[p]);
-    return (!testMin || value >= range.min) && (!testMax || value <= range.max);
+    });
 }
 
 } // namespace
 
 void FindData(PlayerTable &table, const SearchTexts &texts)
 {
-    const std::array<Range, 7> ranges = {{
-        {&table.AgeArr, toInt32(texts.AgeMin), toInt32(texts.AgeMax), false},
-        {&table.TalentArr, toInt32(texts.TalentMin), toInt32(texts.TalentMax), false},
-        {&table.ZPArr, toInt32(texts.ExpMin), toInt32(texts.ExpMax), false},
-        {&table.PowerArr, toInt32(texts.PowerMin), toInt32(texts.PowerMax), false},
-        {&table.HealthArr, toInt32(texts.HealthMin), toInt32(texts.HealthMax), false},
-        {&table.PriceArr, toInt32(texts.PriceMin), toInt32(texts.PriceMax), false},
-        {&table.TurArr, toInt32(texts.TurMin), toInt32(texts.TurMax), true},
-    }};
-
-    table.FoundIdx.clear();
-    table.FoundIdx.reserve(table.ViewIdx.size());
-    for (const int32_t p : std::as_const(table.ViewIdx)) {
-        if (!textPasses(texts.Pos, table.PosArr[p]) ||
-            !textPasses(texts.Country, table.CountryArr[p]) ||
-            !textPasses(texts.Club, table.ClubArr[p]))
-            continue;
-        bool passes = true;
-        for (const Range &range : ranges) {
-            if (!rangePasses(range, p)) {
-                passes = false;
-                break;
-            }
-        }
-        if (passes)
-            table.FoundIdx.append(p);
-    }
+    const QList<int32_t> &view = table.ViewIdx;
+    findPlayers(table, texts, view.size(), [&view](qsizetype i) { return view[i]; });
     table.ViewIdx = table.FoundIdx;
 }
 
@@ -72,12 +91,8 @@ void searchPlayers(PlayerTable &table, const SearchTexts &texts, bool inFound)
         FindData(table, texts);
         return;
     }
-    QList<int32_t> before = std::move(table.ViewIdx);
-    table.showAllPlayers();
-    try {
-        FindData(table, texts);
-    } catch (...) {
-        table.ViewIdx = std::move(before);
-        throw;
-    }
+    // All players in file order are searched without listing them first; a search that fails
+    // leaves the view as it was, so that it matches the grid.
+    findPlayers(table, texts, table.size(), [](qsizetype i) { return int32_t(i); });
+    table.ViewIdx = table.FoundIdx;
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <vector>
+
+// Runs task(0) to task(count - 1) at once, each on a thread of its own but the first, and
+// waits for all of them; an exception of a task comes out here.
+void runTogether(int count, const std::function<void(int)> &task);
+
+// How many parts a pass over this many entries is worth cutting into, each for a thread: one
+// per 65536 entries, at most four and no more than the machine's cores.
+int partsFor(qsizetype entries);
+
+// Makes found the players playerAt(0) to playerAt(count - 1) for which keep holds, in that
+// order. Long lists are cut into consecutive parts filtered side by side, each writing what it
+// keeps where its part begins; the parts are then closed up. When keep throws for a player,
+// found holds the players kept before it, and the exception comes out.
+template <typename PlayerAt, typename Keep>
+void filterPlayers(qsizetype count, const PlayerAt &playerAt, QList<int32_t> &found,
+                   const Keep &keep)
+{
+    const int parts = partsFor(count);
+    found.clear();
+    if (parts == 1) {
+        found.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (keep(playerAt(i)))
+                found.append(playerAt(i));
+        }
+        return;
+    }
+    found.resize(count);
+    int32_t *const out = found.data();
+    std::vector<qsizetype> kept(static_cast<size_t>(parts), 0);
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
+    const auto partBegin = [&](int part) { return count * part / parts; };
+    runTogether(parts, [&](int part) {
+        const qsizetype begin = partBegin(part);
+        const qsizetype end = partBegin(part + 1);
+        // Counted apart from the other parts' counts, which share a cache line with it.
+        qsizetype partKept = 0;
+        try {
+            for (qsizetype i = begin; i < end; ++i) {
+                if (keep(playerAt(i)))
+                    out[begin + partKept++] = playerAt(i);
+            }
+        } catch (...) {
+            errors[size_t(part)] = std::current_exception();
+        }
+        kept[size_t(part)] = partKept;
+    });
+    qsizetype total = kept[0];
+    for (int part = 1; part < parts && !errors[size_t(part - 1)]; ++part) {
+        std::copy_n(out + partBegin(part), kept[size_t(part)], out + total);
+        total += kept[size_t(part)];
+    }
+    found.resize(total);
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
+
+// The same for the players of a view.
+template <typename Keep>
+void filterView(const QList<int32_t> &view, QList<int32_t> &found, const Keep &keep)
+{
+    filterPlayers(
+        view.size(), [&view](qsizetype i) { return view[i]; }, found, keep);
+}

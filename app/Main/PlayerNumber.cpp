@@ -1,0 +1,13 @@
+#include "PlayerNumber.h"
+
+#include "Errors.h"
+#include "PlayerGridModel.h"
+
+void throwPlayerNotWholeNumber(const PlayerTable &table, int32_t player, int column,
+                               QStringView text)
+{
+    throw ConversionError(QStringLiteral("Игрок № %1 \"%2\", столбец \"%3\": %4")
+                              .arg(qint64(player) + 1)
+                              .arg(table.NameArr[player], PlayerGridModel::columnHeader(column),
+                                   notWholeNumberText(text)));
+}

@@ -1,0 +1,119 @@
+#include "BenchmarkSupport.h"
+#include "Main.h"
+#include "PlayerGrid.h"
+
+#include <QApplication>
+#include <QSpinBox>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+// The main window as the user meets it: a generated list opened through the open command, then
+// a key press, the events it sets off and a forced repaint of the grid, timed together, so that
+// the model reset, the header, the status panels and the scroll bar are paid for too.
+
+namespace {
+
+// One shown window with a loaded list at a time: at three million players it holds a lot. It
+// goes before the application object does.
+std::unique_ptr<TFormMercat> form;
+
+TFormMercat &window(int players)
+{
+    static int loaded = -1;
+    if (!form || loaded != players) {
+        form.reset();
+        form = std::make_unique<TFormMercat>();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qFatal("the window is not shown");
+        form->runCommand([&] { form->openMarketList(generatedListPath(players)); });
+        loaded = players;
+    }
+    // Every benchmark starts from all players in file order.
+    form->ToolButtonClearClick();
+    QApplication::processEvents();
+    return *form;
+}
+
+// A key press as the user makes it, and the grid painted with its outcome.
+void press(TFormMercat &form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(&form, key, modifiers);
+    QApplication::processEvents();
+    form.grid()->repaint();
+}
+
+// F5 on one column, again and again: the view alternates between the two directions.
+void BM_WindowSort(benchmark::State &state)
+{
+    TFormMercat &form = window(int(state.range(1)));
+    form.grid()->setCurrentCell(int(state.range(0)), 1);
+    {
+        const PeakMemory memory;
+        press(form, Qt::Key_F5);
+        state.counters["sort_extra_MB"] = memory.extraMegabytes();
+    }
+    for (auto _ : state)
+        press(form, Qt::Key_F5);
+    state.counters["view"] = double(form.table().ViewIdx.size());
+}
+
+// F7 with the criteria at their start values: every player whose "Тур" lies in 0..30.
+void BM_WindowSearch(benchmark::State &state)
+{
+    TFormMercat &form = window(int(state.range(0)));
+    for (auto _ : state)
+        press(form, Qt::Key_F7);
+    state.counters["view"] = double(form.table().ViewIdx.size());
+}
+
+// Ctrl+Shift+F5 on the view of all players, set afresh before each press.
+void BM_WindowSalaryFilter(benchmark::State &state)
+{
+    TFormMercat &form = window(int(state.range(0)));
+    form.findChild<QSpinBox *>(QStringLiteral("SpinEdit1"))->setValue(3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.ToolButtonClearClick();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        press(form, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    state.counters["view"] = double(form.table().ViewIdx.size());
+}
+
+void registerBenchmarks(int players)
+{
+    for (int column = 0; column < 14; ++column)
+        benchmark::RegisterBenchmark("BM_WindowSort", BM_WindowSort)
+            ->Args({column, players})
+            ->ArgNames({"column", "players"})
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WindowSearch", BM_WindowSearch)
+        ->Arg(players)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WindowSalaryFilter", BM_WindowSalaryFilter)
+        ->Arg(players)
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool large = takeLargeOption(argc, argv);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerBenchmarks(1'000'000);
+    if (large)
+        registerBenchmarks(3'000'000);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    form.reset();
+    return 0;
+}
