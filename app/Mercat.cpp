@@ -1,8 +1,6 @@
 #include "Main/Main.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 
@@ -11,10 +9,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mercat"));
 
-    // Qt's own dialogs and buttons speak Russian like the rest of the program.
+    // Qt's own dialogs and buttons speak Russian like the rest of the program; the translation
+    // is built in, since Windows has no system Qt to load it from.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslator.load(QStringLiteral(":/translations/qtbase_ru.qm")))
         QApplication::installTranslator(&qtTranslator);
 
     TFormMercat FormMercat;

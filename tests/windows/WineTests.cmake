@@ -1,0 +1,54 @@
+# The tests of the Windows build run under wine: every test program through wine-run.sh, in new
+# wine prefixes made for each test run. Qt's variables reach a Windows program under wine only
+# as WINEQT_..., and Qt's offscreen platform on Windows reads its fonts from a folder.
+set(wine_dir ${CMAKE_CURRENT_BINARY_DIR}/wine)
+set(wine_run sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+# Tests without a display share one prefix; those on an X server share another, one at a time.
+set(wine_prefix ${wine_dir}/offscreen)
+set(wine_x11_prefix ${wine_dir}/x11)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_run} ${wine_prefix})
+
+find_path(wine_font_dir LiberationSans-Regular.ttf
+    PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
+    NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
+add_test(NAME WinePrefixes
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh ${wine_prefix} ${wine_x11_prefix})
+add_test(NAME WinePrefixesRemoved COMMAND ${CMAKE_COMMAND} -E rm -rf ${wine_dir})
+set_tests_properties(WinePrefixes PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+set_tests_properties(WinePrefixesRemoved PROPERTIES FIXTURES_CLEANUP wine)
+
+# The real program on the X server of a test script, which finds its window by process id.
+set(mercat_program ${CMAKE_CURRENT_BINARY_DIR}/Mercat-under-wine.sh)
+file(GENERATE OUTPUT ${mercat_program}
+    CONTENT "#!/bin/sh\nexec ${wine_run} --display ${wine_x11_prefix} $<TARGET_FILE:Mercat> \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Tests that go through the real Windows clipboard, which wine keeps on an X server.
+set(wine_x11_tests SmokeTest ClipboardXvfbTest ClipboardCopyTest)
+
+function(mercat_wine_tests)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    list(REMOVE_ITEM tests WinePrefixes WinePrefixesRemoved)
+    foreach(test IN LISTS tests)
+        get_test_property(${test} ENVIRONMENT environment)
+        if(NOT environment)
+            set(environment "")
+        endif()
+        list(TRANSFORM environment REPLACE "^QT_" "WINEQT_")
+        list(APPEND environment "WINEQT_QPA_FONTDIR=Z:${wine_font_dir}")
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED wine)
+        if(TARGET ${test})
+            qt_import_plugins(${test} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+        endif()
+    endforeach()
+    foreach(test IN LISTS wine_x11_tests)
+        set_tests_properties(${test} PROPERTIES RESOURCE_LOCK wine_x11)
+    endforeach()
+    # The clipboard test on Qt's windows platform, to reach the Win32 clipboard.
+    set_target_properties(ClipboardCopyTest PROPERTIES
+        CROSSCOMPILING_EMULATOR "${wine_run};--xvfb;${wine_x11_prefix}")
+    set_tests_properties(ClipboardCopyTest PROPERTIES
+        ENVIRONMENT "WINEQT_QPA_PLATFORM=windows;WINEQT_QPA_FONTDIR=Z:${wine_font_dir}")
+endfunction()
+cmake_language(DEFER CALL mercat_wine_tests)
