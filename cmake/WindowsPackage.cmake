@@ -8,4 +8,6 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Mercat)
 set(CPACK_PACKAGE_FILE_NAME Mercat-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# Debugging symbols are most of a static program: the package goes without them.
+set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -20,8 +20,9 @@ set_tests_properties(WinePrefixesRemoved PROPERTIES FIXTURES_CLEANUP wine)
 
 # The real program on the X server of a test script, which finds its window by process id.
 set(mercat_program ${CMAKE_CURRENT_BINARY_DIR}/Mercat-under-wine.sh)
+list(JOIN wine_run " " wine_run_command)
 file(GENERATE OUTPUT ${mercat_program}
-    CONTENT "#!/bin/sh\nexec ${wine_run} --display ${wine_x11_prefix} $<TARGET_FILE:Mercat> \"$@\"\n"
+    CONTENT "#!/bin/sh\nexec ${wine_run_command} --display ${wine_x11_prefix} $<TARGET_FILE:Mercat> \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Tests that go through the real Windows clipboard, which wine keeps on an X server.

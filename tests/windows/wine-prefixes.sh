@@ -11,6 +11,7 @@ make_prefix() {
     WINEPREFIX=$1
     export WINEPREFIX
     rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
     timeout 180 wineboot --init >"$WINEPREFIX.log" 2>&1 && timeout 60 wineserver -w
 }
 

@@ -26,6 +26,8 @@ none)
     exec wine "$@"
     ;;
 display)
+    # A wine server left from an earlier test would still speak to that test's X server.
+    wineserver -k 2>/dev/null
     # exec keeps the process id, by which the test script finds the program's window.
     exec wine "$@"
     ;;
