@@ -12,8 +12,14 @@ find_path(wine_font_dir LiberationSans-Regular.ttf
     PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
     NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
+# Without a console Qt on Windows logs to the debugger; the tests' output belongs to CTest.
+set(wine_qt_environment WINEQT_QPA_FONTDIR=Z:${wine_font_dir} WINEQT_FORCE_STDERR_LOGGING=1)
+
 add_test(NAME WinePrefixes
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh ${wine_prefix} ${wine_x11_prefix})
+# Without a console Qt on Windows logs to the debugger; the tests' output belongs to CTest.
+set(wine_qt_environment WINEQT_QPA_FONTDIR=Z:${wine_font_dir} WINEQT_FORCE_STDERR_LOGGING=1)
+
 add_test(NAME WinePrefixesRemoved COMMAND ${CMAKE_COMMAND} -E rm -rf ${wine_dir})
 set_tests_properties(WinePrefixes PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
 set_tests_properties(WinePrefixesRemoved PROPERTIES FIXTURES_CLEANUP wine)
@@ -37,7 +43,7 @@ function(mercat_wine_tests)
             set(environment "")
         endif()
         list(TRANSFORM environment REPLACE "^QT_" "WINEQT_")
-        list(APPEND environment "WINEQT_QPA_FONTDIR=Z:${wine_font_dir}")
+        list(APPEND environment ${wine_qt_environment})
         set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED wine)
         if(TARGET ${test})
             qt_import_plugins(${test} INCLUDE Qt6::QOffscreenIntegrationPlugin)
@@ -50,6 +56,6 @@ function(mercat_wine_tests)
     set_target_properties(ClipboardCopyTest PROPERTIES
         CROSSCOMPILING_EMULATOR "${wine_run};--xvfb;${wine_x11_prefix}")
     set_tests_properties(ClipboardCopyTest PROPERTIES
-        ENVIRONMENT "WINEQT_QPA_PLATFORM=windows;WINEQT_QPA_FONTDIR=Z:${wine_font_dir}")
+        ENVIRONMENT "WINEQT_QPA_PLATFORM=windows;${wine_qt_environment}")
 endfunction()
 cmake_language(DEFER CALL mercat_wine_tests)
