@@ -17,9 +17,6 @@ set(wine_qt_environment WINEQT_QPA_FONTDIR=Z:${wine_font_dir} WINEQT_FORCE_STDER
 
 add_test(NAME WinePrefixes
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh ${wine_prefix} ${wine_x11_prefix})
-# Without a console Qt on Windows logs to the debugger; the tests' output belongs to CTest.
-set(wine_qt_environment WINEQT_QPA_FONTDIR=Z:${wine_font_dir} WINEQT_FORCE_STDERR_LOGGING=1)
-
 add_test(NAME WinePrefixesRemoved COMMAND ${CMAKE_COMMAND} -E rm -rf ${wine_dir})
 set_tests_properties(WinePrefixes PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
 set_tests_properties(WinePrefixesRemoved PROPERTIES FIXTURES_CLEANUP wine)
