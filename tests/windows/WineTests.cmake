@@ -28,8 +28,11 @@ file(GENERATE OUTPUT ${mercat_program}
     CONTENT "#!/bin/sh\nexec ${wine_run_command} --display ${wine_x11_prefix} $<TARGET_FILE:Mercat> \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Tests that go through the real Windows clipboard, which wine keeps on an X server.
-set(wine_x11_tests SmokeTest ClipboardXvfbTest ClipboardCopyTest)
+# Test programs for a real X server: on Windows, under wine on a virtual X server of their own.
+set(mercat_on_xvfb ${wine_run} --xvfb ${wine_x11_prefix})
+
+# Tests on an X server, where wine keeps the real Windows clipboard, one at a time.
+set(wine_x11_tests SmokeTest ClipboardXvfbTest ClipboardCopyTest WindowStartTest)
 
 function(mercat_wine_tests)
     get_property(tests DIRECTORY PROPERTY TESTS)
@@ -52,7 +55,9 @@ function(mercat_wine_tests)
         endif()
     endforeach()
     foreach(test IN LISTS wine_x11_tests)
-        set_tests_properties(${test} PROPERTIES RESOURCE_LOCK wine_x11)
+        if(TEST ${test})
+            set_tests_properties(${test} PROPERTIES RESOURCE_LOCK wine_x11)
+        endif()
     endforeach()
     # The clipboard test on Qt's windows platform, to reach the Win32 clipboard.
     set_target_properties(ClipboardCopyTest PROPERTIES
