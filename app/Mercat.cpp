@@ -1,13 +1,14 @@
 #include "Main/Main.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mercat"));
+    // Desktops match the window to its menu entry and icon by this name.
+    QApplication::setDesktopFileName(QStringLiteral("org.example.Mercat"));
 
     // Qt's own dialogs and buttons speak Russian like the rest of the program; the translation
     // is built in, since Windows has no system Qt to load it from.
@@ -16,14 +17,10 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
 
     TFormMercat FormMercat;
-    FormMercat.show();
-
+    // A list named at start is read once the window is on screen, so its progress shows.
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) {
-        const QString path = arguments.at(1);
-        QTimer::singleShot(0, &FormMercat, [&FormMercat, path] {
-            FormMercat.runCommand([&FormMercat, path] { FormMercat.openMarketList(path); });
-        });
-    }
+    if (arguments.size() > 1)
+        FormMercat.openAfterFirstPaint(arguments.at(1));
+    FormMercat.show();
     return app.exec();
 }

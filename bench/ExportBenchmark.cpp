@@ -1,4 +1,6 @@
 #include "ExcelExportCalls.h"
+#include "MarketListGenerator.h"
+#include "MarketListReader.h"
 #include "PlayerFixture.h"
 #include "PlayerGridModel.h"
 #include "WorkbookAutomation.h"
@@ -7,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -63,7 +66,73 @@ private:
     int &m_calls;
 };
 
+// The process's resident memory now and at its peak, in megabytes, as the kernel counts it.
+double statusMegabytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// From here on the peak counts again from the memory held now.
+void restartPeak()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        qFatal("cannot reset the peak resident memory");
+}
+
 } // namespace
+
+// A list of that many players read from its file, and then its whole view exported: the
+// export's peak memory against the memory of the loaded list alone.
+static void BM_ExportLoadedList(benchmark::State &state)
+{
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString path = temp.filePath(QStringLiteral("list.mkl"));
+    const QString error = writeMarketList(path, state.range(0), 1);
+    if (!error.isEmpty())
+        qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
+
+    restartPeak();
+    const double before = statusMegabytes("VmRSS:");
+    PlayerTable table;
+    {
+        MarketListReader reader(path);
+        reader.readHeader();
+        reader.readPlayers(table);
+    }
+    table.showAllPlayers();
+    PlayerGridModel grid(table);
+    grid.setView(table.ViewIdx);
+    QFile::remove(path);
+    restartPeak();
+    const double loaded = statusMegabytes("VmRSS:");
+    const auto cellText = [&grid](int column, int row) { return grid.cellText(column, row); };
+
+    WorkbookAutomation workbook(std::make_unique<DiscardingProgram>());
+    for (auto _ : state)
+        exportToExcel(workbook, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount,
+                      cellText, [] {});
+    const double peak = statusMegabytes("VmHWM:");
+    state.counters["before_load_MB"] = before;
+    state.counters["loaded_list_MB"] = loaded;
+    state.counters["export_peak_MB"] = peak;
+    state.counters["peak_over_list"] = peak / loaded;
+}
+BENCHMARK(BM_ExportLoadedList)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // A view of that many players through the workbook back end, written to a real file.
 static void BM_ExportToWorkbook(benchmark::State &state)

@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <map>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -37,11 +37,24 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-double peakMegabytes()
+// Resident megabytes, now or at their peak since the last resetPeak(): from /proc/self/status.
+double residentMegabytes(const char *field)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 void load(const QString &path, PlayerTable &table)
@@ -61,13 +74,18 @@ void BM_Load(benchmark::State &state)
         load(path, table);
         benchmark::DoNotOptimize(table.ViewIdx.data());
     }
+    // What the timed loads freed goes back to the system first, so the peak is this load's.
+    malloc_trim(0);
     const size_t before = heapInUse();
+    state.counters["rss_before_MB"] = residentMegabytes("VmRSS:");
+    resetPeak();
     {
         auto table = std::make_unique<PlayerTable>();
         load(path, *table);
         state.counters["bytes_per_player"] = double(heapInUse() - before) / players;
+        // The most memory the process held at once during the load, the table it leaves included.
+        state.counters["peak_MB"] = residentMegabytes("VmHWM:");
     }
-    state.counters["peak_MB"] = peakMegabytes();
     state.counters["players/s"] =
         benchmark::Counter(double(players), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -144,9 +162,6 @@ void BM_LiteralLoad(benchmark::State &state)
         benchmark::Counter(double(players), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteralLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
 // Remembers each benchmark's time, so the baseline can be printed as a ratio at the end.
 class RatioReporter final : public benchmark::ConsoleReporter
 {
@@ -162,8 +177,33 @@ public:
 
 } // namespace
 
+// With --large, a list of 3 000 000 players (300 MB of temporary files) shows that the costs
+// grow linearly; it is left out by default.
 int main(int argc, char **argv)
 {
+    bool large = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--large") == 0) {
+            large = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    std::vector<int> sizes = {10000, 100000, 1000000};
+    if (large)
+        sizes.push_back(3000000);
+    for (const int players : sizes)
+        benchmark::RegisterBenchmark("BM_Load", BM_Load)
+            ->Arg(players)
+            ->Unit(benchmark::kMillisecond);
+    // The literal reading compares each country and club with all before: quadratic in effect,
+    // so it runs at the smaller sizes only.
+    for (const int players : {10000, 100000})
+        benchmark::RegisterBenchmark("BM_LiteralLoad", BM_LiteralLoad)
+            ->Arg(players)
+            ->Unit(benchmark::kMillisecond);
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

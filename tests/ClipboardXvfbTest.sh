@@ -58,7 +58,8 @@ mercat_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$mercat_pid" --name 'Меркат' |
     head -n 1) || fail "the main window did not show"
 
-# The second player's name cell: the grid stands at 17, 190 below a header of 20 pixels.
+# The second player's name cell: the grid stands at 17, 190; the header and each row take 20
+# pixels and a grid line.
 expected=$(printf '2\tЛФ\tПауло Силва\t\tБразилия\tСантос\t27\t75\t81\t90\tр22ф31\t4100\t48\t12\t.')
 expected=${expected%.}
 printf '%s' "$expected" >"$work/expected"

@@ -22,6 +22,11 @@ QString qt(std::u16string_view text)
     return QString::fromUtf16(text.data(), text.size());
 }
 
+QString qt(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
 // What the export did to the automation layer, and the window's state at each call.
 struct Recorder
 {
@@ -182,6 +187,8 @@ private slots:
     void failureEndsExport_data();
     void failureEndsExport();
     void missingProgramOnlySaysSo();
+    void viewMustFitOneSheet_data();
+    void viewMustFitOneSheet();
 
 private:
     QLabel *panel0() const { return m_form->findChild<QLabel *>("StatusPanel0"); }
@@ -332,6 +339,45 @@ void ExcelExportTest::missingProgramOnlySaysSo()
     QVERIFY(m_recorder.panels.isEmpty());
     QCOMPARE(m_form->panelText(0), "Поиск ...");
     QCOMPARE(m_form->panelText(3), "Игроков: 3");
+}
+
+void ExcelExportTest::viewMustFitOneSheet_data()
+{
+    QTest::addColumn<int>("players");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("a full sheet") << 1048575 << true;
+    QTest::newRow("one row more") << 1048576 << false;
+}
+
+void ExcelExportTest::viewMustFitOneSheet()
+{
+    QFETCH(int, players);
+    QFETCH(bool, fits);
+
+    PlayerTable &table = m_form->table();
+    for (int i = 0; i < players; ++i)
+        table.SetAddArray();
+    table.showAllPlayers();
+    m_form->FindDataOut();
+    panel0()->setText("Поиск ...");
+
+    MessageBoxCatcher boxes;
+    QTest::keyClick(m_form.get(), Qt::Key_F8);
+
+    if (fits) {
+        QCOMPARE(m_recorder.calls, expectedCalls(players + 1));
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(m_recorder.values->rows(), players + 1);
+        QCOMPARE(qt(m_recorder.values->at(players + 1, 1)), QString::number(players));
+        return;
+    }
+    // Refused before anything starts: no question to the system, no progress text.
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, "Лист вмещает не более 1048575 игроков; сузьте список поиском.");
+    QVERIFY(m_recorder.askedProgIds.isEmpty());
+    QVERIFY(m_recorder.calls.isEmpty());
+    QCOMPARE(m_form->panelText(0), "Поиск ...");
+    QCOMPARE(m_form->panelText(3), "Игроков: 1048576");
 }
 
 QTEST_MAIN(ExcelExportTest)

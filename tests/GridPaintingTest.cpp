@@ -31,6 +31,8 @@ private slots:
     void flags();
     void emptyViewShowsNoFlag();
     void textStaysInsideItsRectangle();
+    void cellSizes_data();
+    void cellSizes();
     void mousePress_data();
     void mousePress();
 
@@ -201,6 +203,48 @@ void GridPaintingTest::textStaysInsideItsRectangle()
         rightEdge |= image.pixelColor(text.right(), y) != White;
     }
     QVERIFY(leftEdge && rightEdge);
+}
+
+void GridPaintingTest::cellSizes_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("width");
+    const QList<int> widths = {35, 35, 150, 30, 120, 140, 35, 35, 35, 35, 190, 50, 40, 40};
+    for (int c = 0; c < widths.size(); ++c)
+        QTest::addRow("column %d", c) << c << widths[c];
+}
+
+void GridPaintingTest::cellSizes()
+{
+    QFETCH(int, column);
+    QFETCH(int, width);
+    show({Player{}, Player{}, Player{}});
+    m_grid->setCurrentCell(0, 3);
+    const QImage image = m_grid->grab().toImage();
+    const QHeaderView *header = m_grid->horizontalHeader();
+    const int left = m_grid->viewport()->x() + m_grid->columnViewportPosition(column);
+    const auto run = [&](QPoint from, QPoint step) {
+        const QColor colour = image.pixelColor(from);
+        int length = 0;
+        for (QPoint p = from; image.rect().contains(p) && image.pixelColor(p) == colour; p += step)
+            ++length;
+        return length;
+    };
+    // Each cell is one rectangle of its background, as large as its column and row say,
+    // between grid lines of another colour; text and flag keep clear of its top and left.
+    const struct
+    {
+        int top;
+        QColor background;
+    } rows[] = {{header->y(), buttonFace()},
+                {m_grid->viewport()->y() + m_grid->rowViewportPosition(0), White},
+                {m_grid->viewport()->y() + m_grid->rowViewportPosition(1), LightGrey}};
+    for (const auto &row : rows) {
+        const QPoint topLeft(left, row.top);
+        QCOMPARE(image.pixelColor(topLeft), row.background);
+        QCOMPARE(run(topLeft, QPoint(1, 0)), width);
+        QCOMPARE(run(topLeft, QPoint(0, 1)), PlayerGrid::RowHeight);
+    }
 }
 
 void GridPaintingTest::mousePress_data()

@@ -1,3 +1,4 @@
+#include "ClockText.h"
 #include "Main.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
@@ -9,14 +10,17 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 
@@ -72,6 +76,12 @@ private slots:
     void exitEmptiesClipboard();
     void closeBoxLeavesClipboard();
     void gridFollowsWindowSize();
+    void shrinkingKeepsHeaderAndOneRow();
+    void centredByItsFrame();
+    void clock_data();
+    void clock();
+    void clockFormat_data();
+    void clockFormat();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -136,11 +146,12 @@ void MainWindowTest::startState()
     QCOMPARE(grid->colCount(), 14);
     for (int c = 0; c < 14; ++c) {
         QCOMPARE(grid->cellText(c, 0), headers[c]);
-        QCOMPARE(grid->columnWidth(c), widths[c]);
+        // Each column's section holds its cell and the grid line right of it.
+        QCOMPARE(grid->columnWidth(c), widths[c] + 1);
         QCOMPARE(grid->cellText(c, 1), QString());
     }
     QCOMPARE(grid->rowCountWithHeader(), 2);
-    QCOMPARE(grid->rowHeight(0), 20);
+    QCOMPARE(grid->rowHeight(0), 21);
     QCOMPARE(grid->col(), 0);
     QCOMPARE(grid->row(), 1);
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -499,6 +510,87 @@ void MainWindowTest::gridFollowsWindowSize()
     QCOMPARE(m_form->grid()->pos(), QPoint(17, 190));
     QCOMPARE(child<QGroupBox>("GroupBox1")->geometry(), QRect(17, 9, 1008, 173));
     QCOMPARE(child<QFrame>("ToolBar1")->geometry(), QRect(561, 33, 444, 56));
+}
+
+void MainWindowTest::shrinkingKeepsHeaderAndOneRow()
+{
+    m_form->resize(1, 1);
+    PlayerGrid *grid = m_form->grid();
+    QTRY_COMPARE(m_form->size(), m_form->minimumSize());
+    QCOMPARE(grid->pos(), QPoint(17, 190));
+    // The grid stays inside the window, showing its header row and a whole player row.
+    QVERIFY(m_form->rect().contains(QRect(grid->mapTo(m_form.get(), QPoint()), grid->size())));
+    const QRect firstCell = grid->visualRect(grid->model()->index(0, 0));
+    QVERIFY2(grid->viewport()->rect().contains(firstCell),
+             qPrintable(QStringLiteral("grid %1 x %2").arg(grid->width()).arg(grid->height())));
+}
+
+void MainWindowTest::centredByItsFrame()
+{
+    // A size that fits the test's small screen, where the platform would push a wider window.
+    TFormMercat form;
+    form.resize(600, 500);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The platform gives the window a frame, so frame and client area differ in size.
+    const QRect frame = form.frameGeometry();
+    QVERIFY(frame.size() != form.size());
+    QCOMPARE(frame.center(), form.screen()->availableGeometry().center());
+}
+
+void MainWindowTest::clock_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia)
+                             << "20.12.2026  09:45:48";
+    QTest::newRow("English, United States")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << "12/20/26  9:45:48 AM";
+    QTest::newRow("English, United Kingdom")
+        << QLocale(QLocale::English, QLocale::UnitedKingdom) << "20/12/2026  09:45:48";
+    QTest::newRow("Chinese, zone first")
+        << QLocale(QLocale::Chinese, QLocale::China) << "2026/12/20  09:45:48";
+}
+
+void MainWindowTest::clock()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, shown);
+    const QDateTime moment(QDate(2026, 12, 20), QTime(9, 45, 48),
+                           QTimeZone(QByteArrayLiteral("Europe/Moscow")));
+    QCOMPARE(clockText(locale, moment), shown);
+
+    // The window's clock names no zone either.
+    const QString panel = m_form->panelText(4);
+    const QString zone = QDateTime::currentDateTime().timeZoneAbbreviation();
+    QVERIFY2(zone.isEmpty() || !panel.contains(zone), qPrintable(panel));
+}
+
+void MainWindowTest::clockFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("withoutZone");
+    QTest::newRow("zone last") << "HH:mm:ss t"
+                               << "HH:mm:ss";
+    QTest::newRow("zone first") << "t HH:mm:ss"
+                                << "HH:mm:ss";
+    QTest::newRow("zone between") << "h:mm:ss t AP"
+                                  << "h:mm:ss AP";
+    QTest::newRow("long zone name") << "HH:mm:ss tttt"
+                                    << "HH:mm:ss";
+    QTest::newRow("zone in brackets") << "H:mm:ss (t)"
+                                      << "H:mm:ss";
+    QTest::newRow("quoted t stays") << "H 'tt' mm t"
+                                    << "H 'tt' mm";
+    QTest::newRow("no zone") << "HH:mm:ss"
+                             << "HH:mm:ss";
+}
+
+void MainWindowTest::clockFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, withoutZone);
+    QCOMPARE(timeFormatWithoutZone(format), withoutZone);
 }
 
 QTEST_MAIN(MainWindowTest)

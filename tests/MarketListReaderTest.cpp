@@ -1,12 +1,25 @@
 #include "MarketListReader.h"
 
 #include "Errors.h"
+#include "IntegerConversion.h"
 #include "PlayerTable.h"
 #include "Windows1251.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <new>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,6 +43,127 @@ QByteArray cp1251(const QString &text)
     return Windows1251::encode(text).value();
 }
 
+// A record line of exactly this many bytes in Windows-1251, its line feed not counted.
+QByteArray recordOfBytes(qsizetype bytes)
+{
+    QByteArray line = cp1251(record(QStringLiteral("Длинный")));
+    line.chop(1);
+    const qsizetype nameEnd = line.indexOf('/', line.indexOf('/') + 1);
+    line.insert(nameEnd, QByteArray(bytes - line.size(), 'x'));
+    return line + '\n';
+}
+
+// A stream that hands out its bytes a few at a time, then fails or throws instead of ending.
+class ChunkedDevice final : public QIODevice
+{
+public:
+    enum class Ending
+    {
+        End,
+        ReadError,
+        OutOfMemory
+    };
+
+    ChunkedDevice(const QByteArray &bytes, qsizetype chunk, Ending ending)
+        : m_bytes(bytes)
+        , m_chunk(chunk)
+        , m_ending(ending)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_pos == m_bytes.size()) {
+            if (m_ending == Ending::OutOfMemory)
+                throw std::bad_alloc();
+            if (m_ending == Ending::ReadError) {
+                setErrorString(QStringLiteral("сбой устройства"));
+                return -1;
+            }
+            return 0;
+        }
+        const qint64 size = std::min({maxSize, qint64(m_chunk), qint64(m_bytes.size() - m_pos)});
+        memcpy(data, m_bytes.constData() + m_pos, size_t(size));
+        m_pos += size;
+        return size;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_chunk;
+    Ending m_ending;
+    qsizetype m_pos = 0;
+};
+
+// A buffer that claims to be far larger than it is, as a file with a sparse tail does.
+class OversizedBuffer final : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+    qint64 size() const override { return qint64(1) << 50; }
+};
+
+// Runs the work on a thread of its own and says whether it ended within the time; a reading
+// that blocks for ever fails the test instead of hanging it.
+bool endsWithin(std::chrono::seconds limit, std::function<void()> work)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([done, work = std::move(work)] {
+        work();
+        done->set_value();
+    }).detach();
+    return ended.wait_for(limit) == std::future_status::ready;
+}
+
+// Record lines of random fields, among them texts that a conversion would change ("007", " 7",
+// "+5", "-0", huge numbers), empty fields, lines short of "Тур" or longer than 23 fields, and
+// carriage returns; the line badLine (from 0) has an ability that is no number.
+QByteArray randomList(QRandomGenerator &random, int count, bool utf8, int badLine)
+{
+    const QStringList numbers = {
+        "0",  "7",  "25",  "99999", "100000", "007",        " 7",
+        "+5", "-0", "-12", "",      "7 ",     "2147483647", "12345678901234567890",
+        "x"};
+    const QStringList words = {"Иван Петров", "Кот Д`Ивуар", "Буэнос-Айрес", "ЦП", "ВР",   "",
+                               " ",           "Ёлки",        "Sao Paulo",    "-",  "-999", "Ъ"};
+    const QStringList levels = {"0", "20", "21", "35", "007", " 25", "+30", "-4", "2147483647"};
+    const auto pick = [&](const QStringList &from) { return from[random.bounded(from.size())]; };
+    QString text = Header;
+    for (int i = 0; i < count; ++i) {
+        QStringList fields = {QString::number(i), pick(words) + QString::number(random.bounded(9)),
+                              pick(words), pick(words) + pick(words), pick(words)};
+        for (int f = 5; f < 12; ++f)
+            fields.append(random.bounded(4) == 0 ? pick(numbers)
+                                                 : QString::number(random.bounded(300)));
+        for (int f = 12; f < 22; ++f)
+            fields.append(pick(levels));
+        if (i == badLine)
+            fields[12 + random.bounded(10)] = pick({"", "1x", " ", "-", "2147483648"});
+        const int shape = random.bounded(8);
+        if (shape != 0)
+            fields.append(pick(numbers));
+        if (shape == 1)
+            fields.append({"лишнее", "/"});
+        text += fields.join(u'/') + (shape == 2 ? "\r\n" : "\n");
+    }
+    text += EndLine;
+    return utf8 ? text.toUtf8() : cp1251(text);
+}
+
+QString players(int count)
+{
+    QString content = Header;
+    for (int i = 0; i < count; ++i)
+        content += record(QStringLiteral("Игрок №%1").arg(i));
+    return content;
+}
+
 } // namespace
 
 class MarketListReaderTest : public QObject
@@ -51,11 +185,27 @@ private slots:
     void longLineWithoutLineFeed();
     void manyBlocks_data();
     void manyBlocks();
+    void missingEndLine_data();
+    void missingEndLine();
+    void nothingReadAfterEndLine_data();
+    void nothingReadAfterEndLine();
+    void lineLengthLimit_data();
+    void lineLengthLimit();
+    void deviceErrors_data();
+    void deviceErrors();
+    void oversizedDevice();
+    void sparseTail();
+    void pipe();
+    void fifo();
+    void endlessInput();
+    void sameAsLineByLine_data();
+    void sameAsLineByLine();
 
 private:
     QString write(const QByteArray &bytes);
     // Reads the file into the table; returns the error text, empty when none.
     QString load(const QString &path, QString *secondLine = nullptr);
+    QString load(QIODevice &device, const QString &name);
 
     QTemporaryDir m_dir;
     PlayerTable m_table;
@@ -90,6 +240,18 @@ QString MarketListReaderTest::load(const QString &path, QString *secondLine)
     return QString();
 }
 
+QString MarketListReaderTest::load(QIODevice &device, const QString &name)
+{
+    try {
+        MarketListReader reader(device, name);
+        reader.readHeader();
+        reader.readPlayers(m_table);
+    } catch (const Error &error) {
+        return error.text();
+    }
+    return QString();
+}
+
 void MarketListReaderTest::readsFile_data()
 {
     QTest::addColumn<QString>("content");
@@ -102,6 +264,8 @@ void MarketListReaderTest::readsFile_data()
     crlf.replace("\n", "\r\n");
     QTest::newRow("CRLF") << crlf << 2 << 0;
     QTest::newRow("end line without line feed") << Header + two + "-999/" << 2 << 0;
+    QTest::newRow("end line ended by a carriage return and the end of the file")
+        << Header + two + "-999/\r" << 2 << 0;
     QTest::newRow("no players") << Header + EndLine << 0 << 0;
     QTest::newRow("lines after the end line are not read")
         << Header + two + EndLine + "garbage/x\n\n" + record("Ещё Один") << 2 << 0;
@@ -161,6 +325,10 @@ void MarketListReaderTest::abilities_data()
     levels[2] = "  25";
     levels[9] = "+22";
     QTest::newRow("digits as written") << levels << "р  25ф+22" << 7;
+    levels = QStringList(10, "0");
+    levels[0] = levels[1] = "2147483647";
+    QTest::newRow("a score beyond 32 bits stays the largest")
+        << levels << "у2147483647т2147483647" << std::numeric_limits<int32_t>::max();
 }
 
 void MarketListReaderTest::abilities()
@@ -279,6 +447,354 @@ void MarketListReaderTest::manyBlocks()
             QFAIL(qPrintable(QStringLiteral("player %1 reads %2").arg(i).arg(m_table.NameArr[i])));
         QCOMPARE(m_table.TurArr[i], QString::number(i % 31));
     }
+}
+
+void MarketListReaderTest::missingEndLine_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("players");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("records without the end line")
+        << Header + record("Иван Петров") + record("Пауло Силва") << 2
+        << "строка 5: список кончается на строке 4 без последней строки \"-999/\".";
+    QTest::newRow("last record without a line feed")
+        << Header + record("Иван Петров").chopped(1) << 1
+        << "строка 4: список кончается на строке 3 без последней строки \"-999/\".";
+    QTest::newRow("header only") << Header << 0
+                                 << "строка 3: список кончается на строке 2 без последней строки";
+    QTest::newRow("one line") << "Торнео\n"
+                              << 0 << "строка 3: список кончается на строке 1 без последней строки";
+    QTest::newRow("empty file") << "" << 0
+                                << "строка 3: файл пуст, в нём нет последней строки \"-999/\".";
+}
+
+// The load still fails and keeps the players read, but says what is wrong with the list.
+void MarketListReaderTest::missingEndLine()
+{
+    QFETCH(QString, content);
+    QFETCH(int, players);
+    QFETCH(QString, message);
+
+    const QString path = write(cp1251(content));
+    const QString error = load(path);
+    QVERIFY2(error.startsWith(QStringLiteral("Файл \"%1\", ").arg(QDir::toNativeSeparators(path))),
+             qPrintable(error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QCOMPARE(m_table.size(), players);
+}
+
+void MarketListReaderTest::nothingReadAfterEndLine_data()
+{
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<ChunkedDevice::Ending>("ending");
+
+    QTest::newRow("Windows-1251 bytes") << cp1251("Иванов/Россия\n") << ChunkedDevice::Ending::End;
+    QTest::newRow("bytes that are no text")
+        << QByteArray("\xFF\xFE\x00\x80\n", 5) << ChunkedDevice::Ending::End;
+    QTest::newRow("a read error") << QByteArray() << ChunkedDevice::Ending::ReadError;
+    QTest::newRow("a failure of memory") << QByteArray() << ChunkedDevice::Ending::OutOfMemory;
+}
+
+// What follows the end line can neither change the encoding nor fail the load, however the
+// list arrives: a whole file or a stream that gives a few bytes at a time.
+void MarketListReaderTest::nothingReadAfterEndLine()
+{
+    QFETCH(QByteArray, after);
+    QFETCH(ChunkedDevice::Ending, ending);
+
+    const QByteArray list = (Header + record("Пауло Силва") + EndLine).toUtf8() + after;
+    for (const qsizetype chunk : {qsizetype(list.size()), qsizetype(7)}) {
+        ChunkedDevice device(list, chunk, ending);
+        m_table = PlayerTable();
+        const QString error = load(device, QStringLiteral("список"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(m_table.size(), 1);
+        QCOMPARE(m_table.NameArr[0], u"Пауло Силва");
+    }
+    if (ending == ChunkedDevice::Ending::End) {
+        const QString path = write(list);
+        QVERIFY(MarketListReader(path).isUtf8());
+        QCOMPARE(load(path), QString());
+        QCOMPARE(m_table.NameArr[0], u"Пауло Силва");
+    }
+}
+
+void MarketListReaderTest::lineLengthLimit_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<qsizetype>("bytes");
+    QTest::addColumn<bool>("loads");
+
+    const qsizetype limit = MarketListReader::MaxLineBytes;
+    for (const int before : {0, 3000}) {
+        const QByteArray where = before == 0 ? "first record" : "a record after many";
+        QTest::newRow(where + ", at the limit") << before << limit << true;
+        QTest::newRow(where + ", one byte over") << before << limit + 1 << false;
+        QTest::newRow(where + ", 1.9 MiB") << before << qsizetype(1.9 * (1 << 20)) << false;
+    }
+}
+
+// One limit for every line, wherever it starts in the blocks the file is read in.
+void MarketListReaderTest::lineLengthLimit()
+{
+    QFETCH(int, before);
+    QFETCH(qsizetype, bytes);
+    QFETCH(bool, loads);
+
+    const QByteArray content =
+        cp1251(players(before)) + recordOfBytes(bytes) + cp1251(record("Последний") + EndLine);
+    const QString error = load(write(content));
+    if (loads) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(m_table.size(), before + 2);
+        QCOMPARE(m_table.NameArr[before].size(), bytes - recordOfBytes(0).size() + 1 + 7);
+        return;
+    }
+    QVERIFY2(error.contains(QStringLiteral("строка %1: строка длиннее %2 байт")
+                                .arg(before + 3)
+                                .arg(MarketListReader::MaxLineBytes)),
+             qPrintable(error));
+    QCOMPARE(m_table.size(), before);
+}
+
+void MarketListReaderTest::deviceErrors_data()
+{
+    QTest::addColumn<ChunkedDevice::Ending>("ending");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("read error") << ChunkedDevice::Ending::ReadError
+                                << "Ошибка чтения файла \"поток\", строка 5: сбой устройства";
+    QTest::newRow("end without the end line")
+        << ChunkedDevice::Ending::End
+        << "Файл \"поток\", строка 5: список кончается на строке 4 без последней строки \"-999/\".";
+}
+
+// A stream that breaks off keeps the players read completely; the error names the stream.
+void MarketListReaderTest::deviceErrors()
+{
+    QFETCH(ChunkedDevice::Ending, ending);
+    QFETCH(QString, message);
+
+    const QByteArray list = cp1251(players(2));
+    ChunkedDevice device(list, 5, ending);
+    QCOMPARE(load(device, QStringLiteral("поток")), message);
+    QCOMPARE(m_table.size(), 2);
+    QCOMPARE(m_table.NameArr[1], u"Игрок №1");
+
+    // Past the first lines, where the encoding is judged, an error of any kind keeps them too.
+    const int many = 2000;
+    ChunkedDevice throwing(cp1251(players(many)) + cp1251(record("Третий")).first(30), 4096,
+                           ChunkedDevice::Ending::OutOfMemory);
+    m_table = PlayerTable();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, load(throwing, QStringLiteral("поток")));
+    QCOMPARE(m_table.size(), many);
+    QCOMPARE(m_table.TurArr.size(), many);
+    QCOMPARE(m_table.SVArr.size(), many);
+}
+
+// Room is made from the size a device claims, but a size no list can fill is no reason to fail.
+void MarketListReaderTest::oversizedDevice()
+{
+    const int count = 5000;
+    QByteArray list = cp1251(players(count) + EndLine);
+    OversizedBuffer device(&list);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    const QString error = load(device, QStringLiteral("список"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(m_table.size(), count);
+    QCOMPARE(m_table.NameArr[count - 1], QStringLiteral("Игрок №%1").arg(count - 1));
+}
+
+// A list followed by a huge sparse tail of zero bytes: the tail is one endless line.
+void MarketListReaderTest::sparseTail()
+{
+    const int count = 5000;
+    const QString path = write(cp1251(players(count)));
+    QFile file(path);
+    if (!file.resize(qint64(200) << 30))
+        QSKIP("the file system holds no sparse file of 200 GiB");
+    const QString error = load(path);
+    file.resize(0);
+    QVERIFY2(error.contains(QStringLiteral("строка %1: строка длиннее").arg(count + 3)),
+             qPrintable(error));
+    QCOMPARE(m_table.size(), count);
+}
+
+// A list given through a pipe, as the shell's <(command) gives it, is read to its end.
+void MarketListReaderTest::pipe()
+{
+#ifdef Q_OS_UNIX
+    const int count = 60000;
+    const QByteArray list = cp1251(players(count) + EndLine);
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    std::thread writer([&] {
+        for (qsizetype written = 0; written < list.size();) {
+            const ssize_t n = ::write(ends[1], list.constData() + written,
+                                      size_t(std::min<qsizetype>(list.size() - written, 4096)));
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        ::close(ends[1]);
+    });
+    const QString error = load(QStringLiteral("/dev/fd/%1").arg(ends[0]));
+    writer.join();
+    ::close(ends[0]);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(m_table.size(), count);
+    QCOMPARE(m_table.NameArr[count - 1], QStringLiteral("Игрок №%1").arg(count - 1));
+#else
+    QSKIP("no pipes as files here");
+#endif
+}
+
+// Opening a FIFO waits for no writer: one that comes soon is read, none at all ends the load.
+void MarketListReaderTest::fifo()
+{
+#ifdef Q_OS_UNIX
+    const QString path = m_dir.filePath(QStringLiteral("list.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    QString error;
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QFile fifo(path);
+        if (fifo.open(QIODevice::WriteOnly))
+            fifo.write(cp1251(players(3) + EndLine));
+    });
+    const bool ended = endsWithin(std::chrono::seconds(20), [&] { error = load(path); });
+    writer.join();
+    QVERIFY(ended);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(m_table.size(), 3);
+
+    // The reading thread is left behind if it blocks; it must own what it uses.
+    auto silent = std::make_shared<QString>();
+    QVERIFY(endsWithin(std::chrono::seconds(20), [silent, path] {
+        PlayerTable table;
+        try {
+            MarketListReader reader(path);
+            reader.readHeader();
+            reader.readPlayers(table);
+        } catch (const Error &e) {
+            *silent = e.text();
+        }
+    }));
+    QCOMPARE(*silent,
+             QStringLiteral("Файл \"%1\", строка 1: данные не поступают дольше секунды: в этот "
+                            "канал никто не пишет.")
+                 .arg(path));
+#else
+    QSKIP("no FIFOs here");
+#endif
+}
+
+// Endless bytes without a line feed end in the line-length error, not in an endless read.
+void MarketListReaderTest::endlessInput()
+{
+    if (!QFile::exists(QStringLiteral("/dev/zero")))
+        QSKIP("no /dev/zero here");
+    auto error = std::make_shared<QString>();
+    QVERIFY(endsWithin(std::chrono::seconds(20), [error] {
+        PlayerTable table;
+        try {
+            MarketListReader reader(QStringLiteral("/dev/zero"));
+            reader.readHeader();
+            reader.readPlayers(table);
+        } catch (const Error &e) {
+            *error = e.text();
+        }
+    }));
+    QCOMPARE(*error, QStringLiteral("Файл \"/dev/zero\", строка 1: строка длиннее %1 байт")
+                         .arg(MarketListReader::MaxLineBytes));
+}
+
+void MarketListReaderTest::sameAsLineByLine_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<int>("players");
+    QTest::addColumn<int>("badLine");
+
+    // Lists of many stretches, each read by several threads, and lists of one short stretch.
+    QTest::newRow("Windows-1251, long") << false << 120000 << -1;
+    QTest::newRow("UTF-8, long") << true << 100000 << -1;
+    QTest::newRow("Windows-1251, short") << false << 300 << -1;
+    QTest::newRow("bad line in a later stretch") << false << 120000 << 101234;
+    QTest::newRow("bad line within the first stretch") << true << 60000 << 33333;
+    QTest::newRow("bad first line") << false << 500 << 0;
+}
+
+// The reader gives the table that reading the list a line at a time and a field at a time gives.
+void MarketListReaderTest::sameAsLineByLine()
+{
+    QFETCH(bool, utf8);
+    QFETCH(int, players);
+    QFETCH(int, badLine);
+
+    QRandomGenerator random(quint32(players + badLine));
+    const QByteArray list = randomList(random, players, utf8, badLine);
+    if (players > 100000)
+        QVERIFY(list.size() > MarketListReader::StretchBytes);
+    const QString error = load(write(list));
+
+    static const QStringList letters = {"у", "т", "р", "п", "н", "д", "о", "вг", "с", "ф"};
+    QList<QByteArray> lines = list.split('\n');
+    QStringList countries;
+    QStringList clubs;
+    const int expectedPlayers = badLine < 0 ? players : badLine;
+    QCOMPARE(m_table.size(), expectedPlayers);
+    for (int p = 0; p <= expectedPlayers && p < players; ++p) {
+        QByteArray bytes = lines[p + 2];
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString line = utf8 ? QString::fromUtf8(bytes) : Windows1251::decode(bytes);
+        const auto field = [&](int f) { return PlayerTable::ExtractData(line, uint8_t(f)); };
+        QString sv;
+        int64_t score = 0;
+        try {
+            for (int f = 12; f <= 21; ++f) {
+                const int32_t level = toInt32(field(f));
+                if (level > 20) {
+                    score += level - 20;
+                    sv += letters[f - 12] + field(f);
+                }
+            }
+        } catch (const ConversionError &conversion) {
+            QCOMPARE(p, badLine);
+            QVERIFY2(error.endsWith(QStringLiteral("строка %1: ").arg(p + 3) + conversion.text()),
+                     qPrintable(error));
+            break;
+        }
+        QVERIFY(p < expectedPlayers);
+        const std::array<const TextColumn *, 10> columns = {
+            &m_table.NameArr,   &m_table.CountryArr, &m_table.ClubArr, &m_table.PosArr,
+            &m_table.AgeArr,    &m_table.TalentArr,  &m_table.ZPArr,   &m_table.PowerArr,
+            &m_table.HealthArr, &m_table.PriceArr};
+        for (int f = 1; f <= 10; ++f) {
+            if ((*columns[size_t(f - 1)])[p] != field(f == 10 ? 11 : f))
+                QFAIL(qPrintable(QStringLiteral("player %1, field %2").arg(p).arg(f)));
+        }
+        QCOMPARE(m_table.TurArr[p], field(22));
+        QCOMPARE(m_table.SVArr[p], sv);
+        QCOMPARE(m_table.SVScore[p], int32_t(std::min<int64_t>(score, INT32_MAX)));
+        if (!countries.contains(field(2)))
+            countries.append(field(2));
+        if (!clubs.contains(field(3)))
+            clubs.append(field(3));
+    }
+    if (badLine < 0)
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(m_table.CountryList.values(), countries);
+    QCOMPARE(m_table.ClubList.values(), clubs);
+    // The columns number their distinct texts in the same order, for queries that rank them.
+    for (qsizetype k = 0; k < countries.size(); ++k)
+        QCOMPARE(m_table.CountryArr.distinctValue(k), countries[k]);
+    for (qsizetype k = 0; k < clubs.size(); ++k)
+        QCOMPARE(m_table.ClubArr.distinctValue(k), clubs[k]);
+    QCOMPARE(m_table.CountryArr.distinctCount(), countries.size());
+    QCOMPARE(m_table.ClubArr.distinctCount(), clubs.size());
 }
 
 QTEST_GUILESS_MAIN(MarketListReaderTest)

@@ -142,8 +142,9 @@ CardView PlayerCardTest::openCard(const std::function<void()> &gesture, int *sho
             view.values << card->findChild<QLabel *>(name)->text();
         const auto *player = card->findChild<QLabel *>("ImagePlayer");
         const auto *flag = card->findChild<QLabel *>("ImageFlag");
-        view.positionHint = player->toolTip();
-        view.countryHint = flag->toolTip();
+        // Hints as the tooltip shows them.
+        view.positionHint = shownText(player->toolTip());
+        view.countryHint = shownText(flag->toolTip());
         view.player = shownPicture(player);
         view.flag = shownPicture(flag);
         card->findChild<QPushButton *>("OKButton")->click();

@@ -13,6 +13,9 @@ private slots:
     void cutFieldsAgreesWithExtractData();
     void setAddArrayAddsEmptyPlayer();
     void setNullArrayKeepsView();
+    void truncateKeepsFirstPlayers();
+    void reserveIsOnlyAHint();
+    void removeLastTakesBackValue();
     void distinctValues();
     void sortedValuesFollowRussianOrder();
 };
@@ -131,6 +134,55 @@ void PlayerTableTest::sortedValuesFollowRussianOrder()
     QCOMPARE(list.sortedValues(),
              QStringList({"", "Англия", "Бразилия", "Египет", "Ёлки", "Япония"}));
     QCOMPARE(list.values().first(), "Япония");
+}
+
+// Taking back the players after the first ones leaves columns that grow on as before.
+void PlayerTableTest::truncateKeepsFirstPlayers()
+{
+    PlayerTable table;
+    for (const char16_t *name : {u"Иван", u"Пауло", u"Ким"}) {
+        table.SetAddArray();
+        table.NameArr.setLast(QStringView(name));
+        table.TurArr.setLast(u"5");
+    }
+    table.ViewIdx = {2, 1, 0};
+    table.truncate(1);
+    QCOMPARE(table.size(), 1);
+    QCOMPARE(table.NameArr.size(), 1);
+    QCOMPARE(table.TurArr.size(), 1);
+    QCOMPARE(table.NameArr[0], u"Иван");
+    QCOMPARE(table.ViewIdx, QList<int32_t>({2, 1, 0}));
+
+    table.SetAddArray();
+    table.NameArr.setLast(u"Ли");
+    QCOMPARE(table.NameArr[1], u"Ли");
+    QCOMPARE(table.TurArr[1], u"");
+    table.truncate(5);
+    QCOMPARE(table.size(), 2);
+}
+
+// Room for more players than memory holds is no error: the table stays as it was.
+void PlayerTableTest::reserveIsOnlyAHint()
+{
+    PlayerTable table;
+    table.SetAddArray();
+    table.NameArr.setLast(u"Иван");
+    table.reserve(qsizetype(1) << 60);
+    QCOMPARE(table.size(), 1);
+    QCOMPARE(table.NameArr[0], u"Иван");
+    table.SetAddArray();
+    QCOMPARE(table.NameArr.size(), 2);
+}
+
+void PlayerTableTest::removeLastTakesBackValue()
+{
+    DistinctList list;
+    list.add(u"Россия");
+    list.add(u"Чили");
+    list.removeLast();
+    QCOMPARE(list.values(), QStringList({"Россия"}));
+    QVERIFY(!list.contains(u"Чили"));
+    QVERIFY(list.add(u"Чили"));
 }
 
 QTEST_GUILESS_MAIN(PlayerTableTest)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
@@ -26,6 +27,17 @@ template <typename T> T *childOf(const QObject *parent, const char *name)
     return child;
 }
 
+// The text a user reads where Qt shows text of this format: text that looks like markup is
+// taken for rich text unless the format says plain text.
+inline QString shownText(const QString &text, Qt::TextFormat format = Qt::AutoText)
+{
+    if (format == Qt::PlainText || (format != Qt::RichText && !Qt::mightBeRichText(text)))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
 // Answers every message box that shows, keeping what each said; text is the last one's.
 class MessageBoxCatcher final : public QObject
 {
@@ -35,13 +47,14 @@ public:
         QString text;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
+        Qt::TextFormat format;
     };
 
     MessageBoxCatcher()
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shown.append({box->text(), box->icon(), box->standardButtons()});
+                shown.append({box->text(), box->icon(), box->standardButtons(), box->textFormat()});
                 text = box->text();
                 box->accept();
             }
@@ -72,10 +85,11 @@ inline QStringList samplePlayers()
 // Writes a market list as the game does: Windows-1251, CR LF, two header lines, the records
 // and the end line.
 inline QString writeMarketList(const QTemporaryDir &dir, const QStringList &records,
-                               const QString &name = QStringLiteral("market.mkl"))
+                               const QString &name = QStringLiteral("market.mkl"),
+                               const QString &secondLine = QStringLiteral("Сезон 27, тур 14"))
 {
     const QString path = dir.filePath(name);
-    QStringList lines = {QStringLiteral("Торнео"), QStringLiteral("Сезон 27, тур 14")};
+    QStringList lines = {QStringLiteral("Торнео"), secondLine};
     lines << records << QStringLiteral("-999/");
     const QByteArray bytes =
         Windows1251::encode(lines.join(QStringLiteral("\r\n")) + "\r\n").value();

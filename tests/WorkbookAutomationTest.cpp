@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QString qt(std::u16string_view text)
@@ -51,6 +54,8 @@ private slots:
     void cleanup();
 
     void visibleWritesNewWorkbookAndOpensIt();
+    void writeFailureSaysWhatHappened_data();
+    void writeFailureSaysWhatHappened();
     void callsOutsideTheModelFail_data();
     void callsOutsideTheModelFail();
     void onlyExcelIsThere();
@@ -104,6 +109,53 @@ void WorkbookAutomationTest::visibleWritesNewWorkbookAndOpensIt()
         QCOMPARE(workbook.read(4), QByteArray("PK\x03\x04"));
         QVERIFY(workbook.size() > 1000);
     }
+}
+
+void WorkbookAutomationTest::writeFailureSaysWhatHappened_data()
+{
+    QTest::addColumn<qsizetype>("cellLength");
+    QTest::addColumn<rlim_t>("fileSizeLimit");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("file size limit")
+        << qsizetype(10) << rlim_t(2048) << "файл больше, чем система разрешает записать";
+    QTest::newRow("cell over 32767 characters")
+        << qsizetype(32768) << RLIM_INFINITY
+        << "в ячейке больше 32767 знаков, столько лист не вмещает";
+}
+
+void WorkbookAutomationTest::writeFailureSaysWhatHappened()
+{
+    QFETCH(qsizetype, cellLength);
+    QFETCH(rlim_t, fileSizeLimit);
+    QFETCH(QString, reason);
+
+    const auto cell = [cellLength](int column, int row) {
+        return column == 2 && row == 1 ? QString(cellLength, u'я')
+                                       : QStringLiteral("%1:%2").arg(column).arg(row);
+    };
+    const QStringList filesBefore = QDir(m_temp.path()).entryList(QDir::Files);
+    // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    rlimit limit = oldLimit;
+    limit.rlim_cur = fileSizeLimit;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QString text;
+    try {
+        exportToExcel(*m_automation, 2000, 14, cell, [] {});
+    } catch (const AutomationError &error) {
+        text = qt(error.text());
+    }
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(text.startsWith("Не удалось записать книгу \"" + m_temp.path()), qPrintable(text));
+    QVERIFY2(text.endsWith("\": " + reason + "."), qPrintable(text));
+    QVERIFY(m_program->opened.isEmpty());
+    // The half-written workbook goes too.
+    QCOMPARE(QDir(m_temp.path()).entryList(QDir::Files), filesBefore);
 }
 
 void WorkbookAutomationTest::callsOutsideTheModelFail_data()

@@ -1,6 +1,7 @@
 #include "Info.h"
 
 #include "CountryTable.h"
+#include "PlainText.h"
 #include "ui_Info.h"
 
 #include <QLabel>
@@ -72,6 +73,9 @@ TFormInfo::TFormInfo(QWidget *parent)
         fitToText(label);
     }
 
+    m_positionHint = ui->ImagePlayer->toolTip();
+    m_countryHint = ui->ImageFlag->toolTip();
+
     connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -94,9 +98,11 @@ void TFormInfo::fitToText(QLabel *label) const
 void TFormInfo::setCell(int gridColumn, const QString &text)
 {
     if (gridColumn == 1) {
-        ui->ImagePlayer->setToolTip(text);
+        m_positionHint = text;
+        ui->ImagePlayer->setToolTip(plainToolTip(text));
     } else if (gridColumn == 4) {
-        ui->ImageFlag->setToolTip(text);
+        m_countryHint = text;
+        ui->ImageFlag->setToolTip(plainToolTip(text));
     } else if (QLabel *value = valueLabel(gridColumn)) {
         value->setText(text);
         fitToText(value);
@@ -111,9 +117,9 @@ void TFormInfo::showEvent(QShowEvent *event)
 
 void TFormInfo::FormShow()
 {
-    ui->ImageFlag->setPixmap(ImageListFlag.picture(FlagIndex(ui->ImageFlag->toolTip())));
+    ui->ImageFlag->setPixmap(ImageListFlag.picture(FlagIndex(m_countryHint)));
 
-    const QString position = ui->ImagePlayer->toolTip();
+    const QString position = m_positionHint;
     if (position.isEmpty()) {
         ui->ImagePlayer->setPixmap(ImageListPlayer.picture(0));
         return;

@@ -35,4 +35,7 @@ private:
     std::unique_ptr<Ui::TFormInfo> ui;
     ImageList ImageListFlag;
     ImageList ImageListPlayer;
+    // The hints' texts as the grid gave them; the tooltips hold them escaped.
+    QString m_positionHint;
+    QString m_countryHint;
 };

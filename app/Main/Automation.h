@@ -20,7 +20,10 @@ enum class InvokeKind : uint16_t
     PropertyPut = 4,
 };
 
-// Texts indexed [1..rows, 1..columns], passed as a two-dimensional automation array.
+// Texts indexed [1..rows, 1..columns], passed as a two-dimensional automation array. The
+// cells are appended row by row as UTF-8 into blocks of bytes, so a million rows cost their
+// bytes and four more a cell, and growing never copies what is in. Copies share the cells
+// until one of them appends.
 class TextArray final
 {
 public:
@@ -28,24 +31,27 @@ public:
 
     int32_t rows() const { return m_rows; }
     int32_t columns() const { return m_columns; }
-    const std::u16string &at(int32_t row, int32_t column) const
-    {
-        return m_cells[index(row, column)];
-    }
-    void set(int32_t row, int32_t column, std::u16string text)
-    {
-        m_cells[index(row, column)] = std::move(text);
-    }
+    // The cell's text in UTF-8; a cell not appended yet is empty.
+    std::string_view at(int32_t row, int32_t column) const;
+    // Sets the next cell in row order; throws AutomationError past the last cell or when
+    // a text is longer than a block.
+    void append(std::u16string_view text);
+
+    static constexpr std::size_t BlockBytes = std::size_t(1) << 23;
 
 private:
-    std::size_t index(int32_t row, int32_t column) const
+    // A cell lies in one block: ends[i] is where cell i ends, counting through the blocks as
+    // if each held BlockBytes, and a cell starts at the end of the one before or, when it did
+    // not fit behind it, at the start of its own block.
+    struct Cells
     {
-        return std::size_t(row - 1) * std::size_t(m_columns) + std::size_t(column - 1);
-    }
+        std::vector<std::string> blocks;
+        std::vector<uint32_t> ends;
+    };
 
     int32_t m_rows;
     int32_t m_columns;
-    std::vector<std::u16string> m_cells;
+    std::shared_ptr<Cells> m_cells;
 };
 
 class AutomationObject;

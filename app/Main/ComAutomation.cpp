@@ -11,6 +11,18 @@ std::wstring wide(std::u16string_view text)
     return std::wstring(text.begin(), text.end());
 }
 
+// A UTF-8 text as a new BSTR; null when there is no memory for it.
+BSTR wideString(std::string_view text)
+{
+    if (text.empty())
+        return SysAllocStringLen(nullptr, 0);
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    BSTR string = SysAllocStringLen(nullptr, UINT(length));
+    if (string)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), string, length);
+    return string;
+}
+
 [[noreturn]] void fail(HRESULT code)
 {
     throw AutomationError(systemDescription(code), code);
@@ -162,9 +174,7 @@ void CallArguments::fillSafeArray(const TextArray &texts, VARIANT &holder)
         for (int32_t c = 1; c <= texts.columns(); ++c) {
             // Storage is column-major: the row index runs fastest.
             VARIANT &element = elements[std::size_t(r - 1) + std::size_t(c - 1) * rows];
-            const std::u16string &text = texts.at(r, c);
-            BSTR string = SysAllocStringLen(reinterpret_cast<const OLECHAR *>(text.data()),
-                                            UINT(text.size()));
+            BSTR string = wideString(texts.at(r, c));
             if (!string) {
                 SafeArrayUnaccessData(array);
                 fail(E_OUTOFMEMORY);

@@ -10,8 +10,19 @@ bool DistinctList::add(QStringView value)
     if (contains(value))
         return false;
     m_values.append(value.toString());
-    m_index.insert(m_values.last());
+    try {
+        m_index.insert(m_values.last());
+    } catch (...) {
+        m_values.removeLast();
+        throw;
+    }
     return true;
+}
+
+void DistinctList::removeLast()
+{
+    m_index.erase(m_values.last());
+    m_values.removeLast();
 }
 
 void DistinctList::clear()

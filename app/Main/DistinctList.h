@@ -12,8 +12,11 @@
 class DistinctList
 {
 public:
-    // Adds the value unless it is already held; true when it was added.
+    // Adds the value unless it is already held; true when it was added. When memory runs out,
+    // the list stays as it was.
     bool add(QStringView value);
+    // Takes back the value added last.
+    void removeLast();
     bool contains(QStringView value) const { return m_index.find(value) != m_index.end(); }
 
     const QStringList &values() const { return m_values; }

@@ -14,6 +14,7 @@ bool TFormMercat::IsOLEObjectInstalled(const QString &Name)
 
 void TFormMercat::ToolButtonExcelClick()
 {
+    checkFitsWorksheet(m_table.ViewIdx.size());
     if (!IsOLEObjectInstalled(QString::fromUtf16(ExcelApplication))) {
         QMessageBox box(QMessageBox::NoIcon, windowTitle(), QStringLiteral("Excel не установлен."),
                         QMessageBox::Ok, this);

@@ -1,5 +1,7 @@
 #include "ExcelExportCalls.h"
 
+#include "Errors.h"
+
 namespace {
 
 // A call whose result the export goes on with: it must give an object.
@@ -20,10 +22,18 @@ void put(AutomationObject &object, std::u16string_view member, Argument value)
 
 } // namespace
 
+void checkFitsWorksheet(qsizetype players)
+{
+    if (players > WorksheetRows - 1)
+        throw Error(QStringLiteral("Лист вмещает не более %1 игроков; сузьте список поиском.")
+                        .arg(WorksheetRows - 1));
+}
+
 void exportToExcel(AutomationBackend &automation, int32_t rows, int32_t columns,
                    const std::function<QString(int column, int row)> &cellText,
                    const std::function<void()> &beforeShowing)
 {
+    checkFitsWorksheet(qsizetype(rows) - 1);
     const auto excel = automation.create(ExcelApplication);
     const auto application = get(*excel, u"Application", InvokeKind::Method);
     put(*application, u"EnableEvents", false);
@@ -32,8 +42,11 @@ void exportToExcel(AutomationBackend &automation, int32_t rows, int32_t columns,
 
     TextArray data(rows, columns);
     for (int32_t r = 1; r <= rows; ++r) {
-        for (int32_t c = 1; c <= columns; ++c)
-            data.set(r, c, cellText(c - 1, r - 1).toStdU16String());
+        for (int32_t c = 1; c <= columns; ++c) {
+            const QString text = cellText(c - 1, r - 1);
+            data.append(
+                {reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())});
+        }
     }
 
     const auto firstSheet = get(*workbook, u"WorkSheets", InvokeKind::PropertyGet, {int32_t(1)});

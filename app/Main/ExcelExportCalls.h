@@ -6,10 +6,17 @@
 
 #include <functional>
 
+// The rows of a worksheet, the header row included.
+inline constexpr int32_t WorksheetRows = 1048576;
+
+// Refuses, with an Error, a view of more players than a worksheet holds below its header.
+void checkFitsWorksheet(qsizetype players);
+
 // Hands rows × columns texts to a new Excel workbook in twelve late-bound calls, all of them
 // in one bulk "Value" put, and makes Excel visible. cellText(column, row) counts from 0;
 // beforeShowing runs just before Excel becomes visible. Every reference taken is released
-// when the function returns or throws.
+// when the function returns or throws. More rows than a worksheet holds are refused before
+// anything is started.
 void exportToExcel(AutomationBackend &automation, int32_t rows, int32_t columns,
                    const std::function<QString(int column, int row)> &cellText,
                    const std::function<void()> &beforeShowing);

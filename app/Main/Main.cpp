@@ -1,13 +1,16 @@
 #include "Main.h"
 
+#include "ClockText.h"
 #include "ColumnSort.h"
 #include "Errors.h"
 #include "ImageList.h"
 #include "MarketListReader.h"
+#include "PlainText.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
 #include "SalaryPriceFilter.h"
 #include "SearchFilter.h"
+#include "SearchForm.h"
 #include "WindowLook.h"
 #include "ui_Main.h"
 
@@ -24,11 +27,14 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -65,14 +71,6 @@ constexpr QSize ToolButtonSize(55, 54);
 constexpr int PanelWidth = 210;
 constexpr int StatusBarHeight = 19;
 
-QString clockText()
-{
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
-           locale.toString(now.time(), QLocale::LongFormat);
-}
-
 QString chooseMarketListFile(QWidget *parent)
 {
     return QFileDialog::getOpenFileName(parent, QString(), QString(),
@@ -100,6 +98,7 @@ TFormMercat::TFormMercat(QWidget *parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/program-48.png")));
+    setAcceptDrops(true);
 
     setWindowLook(this);
 
@@ -111,6 +110,7 @@ TFormMercat::TFormMercat(QWidget *parent)
     setupMenus();
     setupStatusBar();
     setupClipboardCopy();
+    setupSearchForm();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -119,8 +119,12 @@ TFormMercat::TFormMercat(QWidget *parent)
     Timer1->start();
 
     FormCreate();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // However small the window, the grid keeps its header row and one player row.
+    const PlayerGrid *grid = ui->StringGrid1;
+    const int gridFrame = 2 * grid->frameWidth();
+    ui->centralwidget->setMinimumSize(GridLeft + GridRight + gridFrame + grid->columnWidth(0),
+                                      GridTop + GridBottom + gridFrame +
+                                          2 * PlayerGrid::SectionHeight);
     createSideWindows();
 }
 
@@ -223,6 +227,8 @@ void TFormMercat::setupStatusBar()
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setGeometry(i * PanelWidth, 0, PanelWidth, StatusBarHeight);
         panel->setAlignment(Qt::AlignCenter);
+        // A file name or a line of the file is shown as it stands, never as markup.
+        panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[i] = panel;
     }
@@ -243,14 +249,46 @@ void TFormMercat::bindCommand(QToolButton *button, void (TFormMercat::*handler)(
 void TFormMercat::runCommand(const std::function<void()> &command)
 {
     // No exception may leave a command: Qt's event loop cannot carry one.
+    // A container asked for more than the machine has, or more than it can ever hold:
+    static constexpr char16_t OutOfMemoryText[] =
+        u"Недостаточно памяти: список слишком велик для этого компьютера.";
+    QString message;
     try {
         command();
+        return;
     } catch (const Error &error) {
-        QMessageBox::critical(this, windowTitle(), error.text());
+        message = error.text();
     } catch (const AutomationError &error) {
-        QMessageBox::critical(this, windowTitle(), QString::fromStdU16String(error.text()));
+        message = QString::fromStdU16String(error.text());
+    } catch (const std::bad_alloc &) {
+        message = QString::fromUtf16(OutOfMemoryText);
+    } catch (const std::length_error &) {
+        message = QString::fromUtf16(OutOfMemoryText);
     } catch (const std::exception &error) {
-        QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(error.what()));
+        message = QString::fromLocal8Bit(error.what());
+    }
+    showConsistentView();
+    showErrorMessage(this, message);
+}
+
+// A command that failed halfway may have left a view naming players the table no longer
+// holds, or a grid that shows another view than the table's.
+void TFormMercat::showConsistentView()
+{
+    const qsizetype players = m_table.size();
+    const QList<int32_t> &view = m_table.ViewIdx;
+    const bool valid = std::all_of(view.cbegin(), view.cend(),
+                                   [players](int32_t p) { return p >= 0 && p < players; });
+    try {
+        if (!valid)
+            m_table.showAllPlayers();
+        if (m_gridModel->view() != m_table.ViewIdx ||
+            panelText(3) != QStringLiteral("Игроков: %1").arg(m_table.ViewIdx.size()))
+            FindDataOut();
+    } catch (const std::exception &) {
+        // Not even the view of all players fits: show none.
+        m_table.ViewIdx = QList<int32_t>();
+        FindDataOut();
     }
 }
 
@@ -279,14 +317,14 @@ void TFormMercat::FormCreate()
 {
     QHeaderView *header = ui->StringGrid1->horizontalHeader();
     for (int c = 0; c < int(GridColumns.size()); ++c)
-        header->resizeSection(c, GridColumns[c].width);
+        header->resizeSection(c, GridColumns[c].width + PlayerGrid::GridLineWidth);
     StringGridNames();
-    setPanel(4, clockText());
+    setPanel(4, clockText(QLocale::system(), QDateTime::currentDateTime()));
 }
 
 void TFormMercat::Timer1Timer()
 {
-    setPanel(4, clockText());
+    setPanel(4, clockText(QLocale::system(), QDateTime::currentDateTime()));
 }
 
 void TFormMercat::StringGridNames()
@@ -338,8 +376,8 @@ void TFormMercat::openMarketList(const QString &path)
     setPanel(2, reader.readHeader());
     try {
         reader.readPlayers(m_table);
-    } catch (const Error &) {
-        // The players read before the bad line stay, and the grid shows them.
+    } catch (...) {
+        // The players read before the failing line stay, and the grid shows them.
         showLoadedList(path);
         throw;
     }
@@ -382,7 +420,7 @@ void TFormMercat::ToolButtonSearchClick()
     const std::array<QSpinBox *, 14> spinEdits = searchSpinEdits();
     const std::array<QString *, 14> bounds = texts.bounds();
     for (size_t i = 0; i < bounds.size(); ++i)
-        *bounds[i] = QString::number(spinEdits[i]->value());
+        *bounds[i] = QString::number(shownValue(spinEdits[i]));
 
     searchPlayers(m_table, texts, ui->CheckBox1->isChecked());
     FindDataOut();
@@ -414,7 +452,7 @@ void TFormMercat::NStatClick()
 {
     ui->GroupBox2->show();
     setProgress(QStringLiteral("Поиск ..."));
-    filterSalaryToPrice(m_table, ui->SpinEdit1->value());
+    filterSalaryToPrice(m_table, shownValue(ui->SpinEdit1));
     FindDataOut();
     setProgress(QString());
 }

@@ -49,6 +49,8 @@ public:
 
     // The open command after its dialog: reads the file and shows its players.
     void openMarketList(const QString &path);
+    // Opens a list once the window is on screen, so that the reading's progress shows.
+    void openAfterFirstPaint(const QString &path);
 
     void FindDataOut();
     void StringGridNames();
@@ -90,6 +92,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A local file dropped on the window opens as if chosen in the open dialog.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
@@ -103,8 +110,10 @@ private:
     // Panel 0 shows at once what a long command is doing, before it does it.
     void setProgress(const QString &text);
     void showLoadedList(const QString &path);
+    void showConsistentView();
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
+    void setupSearchForm();
     void createSideWindows();
     void setupClipboardCopy();
 
@@ -119,4 +128,5 @@ private:
     std::array<QLabel *, 5> m_panels{};
     TFormAbout *FormAbout = nullptr;
     TFormInfo *FormInfo = nullptr;
+    bool m_placed = false;
 };

@@ -1,218 +1,469 @@
 #include "MarketListReader.h"
 
 #include "Errors.h"
+#include "InputFile.h"
 #include "IntegerConversion.h"
 #include "PlayerTable.h"
+#include "RecordBatch.h"
 #include "Windows1251.h"
 
 #include <QDir>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <string>
 
 static constexpr qsizetype BlockBytes = 1 << 20;
 static constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
+static constexpr QByteArrayView EndLineBytes("-999/");
 
 MarketListReader::MarketListReader(const QString &path)
-    : m_file(path)
+    : m_file(std::make_unique<QFile>())
     , m_name(QDir::toNativeSeparators(path))
 {
-    if (!m_file.open(QIODevice::ReadOnly)) {
+    const int descriptor = InputFile::open(std::filesystem::path(path.toStdU16String()));
+    const int openError = errno;
+    bool opened = false;
+    if (descriptor >= 0) {
+        opened = m_file->open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                              QFileDevice::AutoCloseHandle);
+    } else if (openError == EISDIR) {
+        // Qt has words of its own for a folder.
+        m_file->setFileName(path);
+        opened = m_file->open(QIODevice::ReadOnly);
+    }
+    if (!opened) {
+        const QString reason = descriptor < 0 && openError != EISDIR ? qt_error_string(openError)
+                                                                     : m_file->errorString();
         throw InputOutputError(
-            QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(m_name, m_file.errorString()));
+            QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(m_name, reason));
     }
-    m_utf8 = detectUtf8();
-    if (m_utf8)
-        m_decoder = QStringDecoder(QStringConverter::Utf8);
-    if (m_utf8 && m_file.peek(Utf8Bom.size()) == Utf8Bom)
-        m_file.skip(Utf8Bom.size());
+    m_device = m_file.get();
+    decideEncoding();
 }
 
-// A file that starts with the byte-order mark, or that is valid UTF-8 with at least one
-// multi-byte sequence, is UTF-8: Windows-1251 Cyrillic text almost never forms valid UTF-8.
-bool MarketListReader::detectUtf8()
+MarketListReader::MarketListReader(QIODevice &device, const QString &name)
+    : m_device(&device)
+    , m_name(name)
 {
-    if (m_file.peek(Utf8Bom.size()) == Utf8Bom)
-        return true;
-    QStringDecoder utf8(QStringConverter::Utf8);
-    qint64 bytes = 0;
-    qint64 chars = 0;
-    // Windows-1251 text fails within its first Cyrillic letters: start small, then read faster.
-    qint64 blockBytes = 64 * 1024;
-    while (!utf8.hasError()) {
-        const QByteArray block = m_file.read(blockBytes);
-        blockBytes = qMin<qint64>(blockBytes * 4, 4 * BlockBytes);
-        if (m_file.error() != QFileDevice::NoError)
-            failReading();
-        // A sequence left unfinished at the end shows as an error once any byte follows it.
-        const QString text = utf8(block.isEmpty() ? QByteArrayView("\n") : QByteArrayView(block));
-        if (block.isEmpty())
+    decideEncoding();
+}
+
+MarketListReader::~MarketListReader() = default;
+
+// The first bytes that judge the encoding: the lines before the end line. A line cut off by the
+// sample's end counts as far as it goes once the sample is complete, and not before.
+static qsizetype sampleLength(QByteArrayView sample, bool complete, bool *endLineMet)
+{
+    qsizetype judged = 0;
+    for (qint64 line = 1;; ++line) {
+        const qsizetype lineFeed = sample.indexOf('\n', judged);
+        const qsizetype end = lineFeed >= 0 ? lineFeed : sample.size();
+        QByteArrayView text = sample.sliced(judged, end - judged);
+        if (text.endsWith('\r'))
+            text.chop(1);
+        if (line >= 3 && text == EndLineBytes && (lineFeed >= 0 || complete)) {
+            *endLineMet = true;
+            return judged;
+        }
+        if (lineFeed < 0)
+            return complete ? sample.size() : judged;
+        judged = lineFeed + 1;
+    }
+}
+
+// A list that starts with the byte-order mark, or whose first lines are valid UTF-8 with at
+// least one multi-byte sequence, is UTF-8: Windows-1251 Cyrillic text almost never forms valid
+// UTF-8. The input is read no further than the sample needs.
+void MarketListReader::decideEncoding()
+{
+    qsizetype judged = 0;
+    for (bool endLineMet = false;;) {
+        const bool complete = m_failure || m_atEnd || m_buffer.size() >= EncodingSampleBytes;
+        judged = sampleLength(QByteArrayView(m_buffer).first(
+                                  std::min<qsizetype>(m_buffer.size(), EncodingSampleBytes)),
+                              complete, &endLineMet);
+        if (complete || endLineMet)
             break;
-        bytes += block.size();
-        chars += text.size();
+        try {
+            readMore();
+        } catch (const InputOutputError &) {
+            // The lines before the failure are read first; the failure comes when they end.
+            m_failure = std::current_exception();
+        }
     }
-    const bool utf8Text = !utf8.hasError() && chars < bytes;
-    if (!m_file.seek(0))
-        failReading();
-    return utf8Text;
+
+    const QByteArrayView sample = QByteArrayView(m_buffer).first(judged);
+    if (QByteArrayView(m_buffer).startsWith(Utf8Bom)) {
+        m_utf8 = true;
+        m_pos = Utf8Bom.size();
+    } else {
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString text = utf8(sample);
+        // A sequence cut off by the end of the input shows as an error once a byte follows it.
+        if (m_atEnd && judged == m_buffer.size())
+            (void)utf8(QByteArrayView("\n"));
+        m_utf8 = !utf8.hasError() && text.size() < sample.size();
+    }
+    // Each line is decoded on its own; a byte-order mark inside the list stays a character.
+    if (m_utf8) {
+        m_decoder =
+            QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    }
 }
 
-QString MarketListReader::location() const
+qint64 MarketListReader::errorLine() const
 {
-    return QStringLiteral("Файл \"%1\", строка %2: ").arg(m_name).arg(m_lineNumber);
+    if (m_inStretches)
+        return m_lineNumber + QByteArrayView(m_buffer).sliced(m_pos).count('\n') + 1;
+    if (m_lineNumber > 0)
+        return m_lineNumber;
+    // Still judging the encoding: the line that the input has reached.
+    return QByteArrayView(m_buffer).count('\n') + 1;
+}
+
+QString MarketListReader::location(qint64 line) const
+{
+    return QStringLiteral("Файл \"%1\", строка %2: ").arg(m_name).arg(line);
 }
 
 void MarketListReader::failReading() const
 {
-    if (m_lineNumber == 0) {
-        throw InputOutputError(
-            QStringLiteral("Ошибка чтения файла \"%1\": %2").arg(m_name, m_file.errorString()));
-    }
     throw InputOutputError(QStringLiteral("Ошибка чтения файла \"%1\", строка %2: %3")
                                .arg(m_name)
-                               .arg(m_lineNumber)
-                               .arg(m_file.errorString()));
+                               .arg(errorLine())
+                               .arg(m_device->errorString()));
 }
 
-// Decodes the bytes up to the last line feed of the next block, so no line spans two blocks.
-bool MarketListReader::decodeNextBlock()
+void MarketListReader::failLineTooLong() const
+{
+    throw InputOutputError(location() + QStringLiteral("строка длиннее %1 байт").arg(MaxLineBytes));
+}
+
+void MarketListReader::failMissingEndLine() const
+{
+    const QString end =
+        m_lastLine == 0
+            ? QStringLiteral("файл пуст, в нём нет последней строки \"-999/\".")
+            : QStringLiteral("список кончается на строке %1 без последней строки \"-999/\".")
+                  .arg(m_lastLine);
+    throw InputOutputError(location() + end);
+}
+
+// Appends the next block of the input to the buffer, after dropping the lines already read.
+void MarketListReader::readMore()
+{
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    if (m_pos > 0) {
+        m_buffer.remove(0, m_pos);
+        m_dropped += m_pos;
+        m_pos = 0;
+    }
+    const qsizetype kept = m_buffer.size();
+    qint64 got = 0;
+    for (;;) {
+        if (m_file && !InputFile::waitForData(int(m_file->handle()), SilenceMs)) {
+            throw InputOutputError(
+                location() +
+                QStringLiteral("данные не поступают дольше секунды: в этот канал никто не пишет."));
+        }
+        m_buffer.resize(kept + BlockBytes);
+        try {
+            got = m_device->read(m_buffer.data() + kept, BlockBytes);
+        } catch (...) {
+            // The lines before stay readable, without the room made for the block.
+            m_buffer.resize(kept);
+            throw;
+        }
+        // A socket or a process may have nothing yet without having ended.
+        if (got != 0 || m_file || !m_device->isSequential())
+            break;
+        m_buffer.resize(kept);
+        if (!m_device->waitForReadyRead(SilenceMs))
+            break;
+    }
+    if (got < 0) {
+        m_buffer.resize(kept);
+        failReading();
+    }
+    m_buffer.resize(kept + qsizetype(got));
+    if (got == 0)
+        m_atEnd = true;
+}
+
+bool MarketListReader::nextLine(QByteArrayView &line)
 {
     for (;;) {
-        const qsizetype lineFeed = m_bytes.lastIndexOf('\n');
-        if (lineFeed >= 0 || (m_atEnd && !m_bytes.isEmpty())) {
-            const qsizetype length = lineFeed >= 0 ? lineFeed + 1 : m_bytes.size();
-            const QByteArrayView bytes = QByteArrayView(m_bytes).first(length);
-            m_text = m_utf8 ? m_decoder(bytes) : Windows1251::decode(bytes);
-            m_bytes.remove(0, length);
-            m_textPos = 0;
-            m_blockStart += m_blockBytes;
-            m_blockBytes = length;
-            return true;
+        const char *from = m_buffer.constData() + m_pos;
+        const qsizetype pending = m_buffer.size() - m_pos;
+        const void *lineFeed =
+            pending > m_scanned ? std::memchr(from + m_scanned, '\n', size_t(pending - m_scanned))
+                                : nullptr;
+        if (lineFeed) {
+            const qsizetype length = static_cast<const char *>(lineFeed) - from;
+            line = QByteArrayView(from, length);
+            m_pos += length + 1;
+            m_scanned = 0;
+            break;
         }
-        if (m_atEnd)
-            return false;
-        if (m_bytes.size() > MaxLineBytes) {
-            throw InputOutputError(QStringLiteral("Файл \"%1\", строка %2: строка длиннее %3 байт")
-                                       .arg(m_name)
-                                       .arg(m_lineNumber)
-                                       .arg(MaxLineBytes));
+        m_scanned = pending;
+        // One byte more than the limit may be the carriage return of the line's end.
+        if (pending > MaxLineBytes + 1)
+            failLineTooLong();
+        if (m_atEnd) {
+            if (pending == 0)
+                return false;
+            line = QByteArrayView(from, pending);
+            m_pos += pending;
+            m_scanned = 0;
+            break;
         }
-        const QByteArray block = m_file.read(BlockBytes);
-        if (m_file.error() != QFileDevice::NoError)
-            failReading();
-        if (block.isEmpty())
-            m_atEnd = true;
-        m_bytes.append(block);
+        readMore();
     }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.size() > MaxLineBytes)
+        failLineTooLong();
+    return true;
 }
 
-QStringView MarketListReader::readLine()
+bool MarketListReader::readLine(QStringView &line)
 {
     ++m_lineNumber;
-    if (m_textPos >= m_text.size() && !decodeNextBlock())
-        return {};
-    const QStringView rest = QStringView(m_text).sliced(m_textPos);
-    qsizetype end = rest.indexOf(u'\n');
-    if (end < 0) {
-        end = rest.size();
-        m_textPos = m_text.size();
-    } else {
-        m_textPos += end + 1;
+    QByteArrayView bytes;
+    if (!nextLine(bytes)) {
+        line = QStringView();
+        return false;
     }
-    QStringView line = rest.first(end);
-    if (line.endsWith(u'\r') && end < rest.size())
-        line.chop(1);
-    return line;
+    m_lastLine = m_lineNumber;
+    // UTF-8 never needs more UTF-16 units than it has bytes.
+    m_line.resize(bytes.size());
+    QChar *out = m_line.data();
+    if (m_utf8) {
+        out = m_decoder.appendToBuffer(out, bytes);
+    } else {
+        for (const char byte : bytes)
+            *out++ = QChar(Windows1251::toUnicode(uchar(byte)));
+    }
+    m_line.resize(out - m_line.constData());
+    line = m_line;
+    return true;
 }
 
 QString MarketListReader::readHeader()
 {
-    readLine();
-    return readLine().toString();
+    QStringView line;
+    readLine(line);
+    readLine(line);
+    return line.toString();
 }
 
 namespace {
 
-struct Ability
+// Below this a stretch is read on one thread: starting more would cost more than it saves.
+constexpr qsizetype MinShareBytes = 256 << 10;
+constexpr int MaxThreads = 8;
+// A file's size can promise far more than it holds (a sparse tail): beyond this many players
+// the columns grow as the list is read.
+constexpr qsizetype MaxReservedPlayers = qsizetype(1) << 23;
+
+bool isEndLine(const char *line, qsizetype size)
 {
-    int field;
-    QStringView letters;
-};
+    return (size == 5 || (size == 6 && line[5] == '\r')) && std::memcmp(line, "-999/", 5) == 0;
+}
 
-constexpr std::array<Ability, 10> Abilities = {{{12, u"у"},
-                                                {13, u"т"},
-                                                {14, u"р"},
-                                                {15, u"п"},
-                                                {16, u"н"},
-                                                {17, u"д"},
-                                                {18, u"о"},
-                                                {19, u"вг"},
-                                                {20, u"с"},
-                                                {21, u"ф"}}};
-
-constexpr QStringView EndLine = u"-999/";
+// The start of the first whole line in [from, to) that is the end line, or -1; the bytes from 0
+// are whole lines, from starts a line and to follows a line feed.
+qsizetype findEndLine(const char *data, qsizetype from, qsizetype to)
+{
+    for (qsizetype at = from; at < to;) {
+        const void *dash = std::memchr(data + at, '-', size_t(to - at));
+        if (!dash)
+            return -1;
+        const qsizetype p = static_cast<const char *>(dash) - data;
+        if (p == 0 || data[p - 1] == '\n') {
+            const void *lineFeed = std::memchr(data + p, '\n', size_t(to - p));
+            const qsizetype end = static_cast<const char *>(lineFeed) - data;
+            if (isEndLine(data + p, end - p))
+                return p;
+        }
+        at = p + 1;
+    }
+    return -1;
+}
 
 } // namespace
 
-qint64 MarketListReader::bytesRead() const
+void MarketListReader::reserveFromSample(PlayerTable &table) const
 {
-    const double block = m_text.isEmpty() ? 0.0 : double(m_textPos) / m_text.size();
-    return m_blockStart + qint64(block * m_blockBytes);
+    const qint64 bytesRead = m_dropped + m_pos;
+    if (m_device->isSequential() || bytesRead <= 0 || table.size() == 0)
+        return;
+    const qint64 size = m_device->size();
+    if (size <= bytesRead)
+        return;
+    const double players = double(size) / double(bytesRead) * double(table.size()) * 1.02;
+    table.reserve(qsizetype(std::min(players, double(MaxReservedPlayers))));
+}
+
+// Reads until the pending bytes hold a stretch of whole lines worth reading: the end line, a
+// stretch's worth, the end of the input, a line too long, or a failure of the input, which is
+// raised once the lines before it are read. Never reads past the end line.
+MarketListReader::Stretch MarketListReader::gather()
+{
+    // Counted from m_pos, which reading more moves.
+    qsizetype whole = 0;
+    qsizetype lookedAt = 0;
+    for (;;) {
+        const char *data = m_buffer.constData() + m_pos;
+        const qsizetype pending = m_buffer.size() - m_pos;
+        const qsizetype searchedWhole = whole;
+        for (qsizetype i = pending; i > lookedAt; --i) {
+            if (data[i - 1] == '\n') {
+                whole = i;
+                break;
+            }
+        }
+        lookedAt = pending;
+        Stretch stretch;
+        const qsizetype endLine = findEndLine(data, searchedWhole, whole);
+        if (endLine >= 0) {
+            stretch.end = m_pos + endLine;
+            stretch.endLine = true;
+            return stretch;
+        }
+        if (m_atEnd) {
+            stretch.endLine = isEndLine(data + whole, pending - whole);
+            stretch.end = m_pos + (stretch.endLine ? whole : pending);
+            return stretch;
+        }
+        stretch.end = m_pos + whole;
+        // One byte more than the limit may be the carriage return of the line's end.
+        stretch.lineTooLong = pending - whole > MaxLineBytes + 1;
+        stretch.failed = bool(m_failure);
+        if (whole >= StretchBytes || stretch.lineTooLong || stretch.failed)
+            return stretch;
+        try {
+            readMore();
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+    }
+}
+
+// Runs work(0) to work(count - 1), work(0) on this thread and the others on the pool, and
+// returns when all have ended. The work throws nothing.
+template <typename Work> static void runSideBySide(QThreadPool &pool, qsizetype count, Work work)
+{
+    QSemaphore done;
+    for (qsizetype k = 1; k < count; ++k) {
+        try {
+            pool.start([&done, &work, k] {
+                work(k);
+                done.release();
+            });
+        } catch (...) {
+            // Without room for one more task, this thread does the work itself.
+            work(k);
+            done.release();
+        }
+    }
+    work(0);
+    done.acquire(int(count - 1));
 }
 
 void MarketListReader::readPlayers(PlayerTable &table)
 {
-    // Once a few thousand players show the shape of the file, room for the rest is made at once
-    // instead of growing the columns step by step.
-    constexpr qsizetype SamplePlayers = 4096;
-    const qint64 fileSize = m_file.size();
-
     table.SetNullArray();
-    std::array<QStringView, 23> fields;
-    std::u16string svText;
-    for (;;) {
-        const QStringView line = readLine();
-        if (line == EndLine)
-            break;
-        cutFields(line, fields);
+    m_inStretches = true;
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, MaxThreads);
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    pool.setExpiryTimeout(-1);
+    std::vector<std::unique_ptr<RecordBatch>> batches;
+    m_buffer.reserve(StretchBytes + BlockBytes + MaxLineBytes + 2);
 
-        // The abilities are checked before the player is added, so a bad line adds nothing.
-        svText.clear();
-        int32_t svScore = 0;
-        for (const Ability &ability : Abilities) {
-            const QStringView level = fields[ability.field];
-            int32_t value;
-            try {
-                value = toInt32(level);
-            } catch (const ConversionError &error) {
-                throw ConversionError(location() + error.text());
-            }
-            if (value > 20) {
-                svScore += value - 20;
-                svText.append(ability.letters.utf16(), ability.letters.size());
-                svText.append(level.utf16(), level.size());
-            }
+    for (bool first = true;; first = false) {
+        const Stretch stretch = gather();
+
+        // Line-aligned shares, one per thread, read side by side.
+        const char *begin = m_buffer.constData() + m_pos;
+        const char *end = m_buffer.constData() + stretch.end;
+        const qsizetype shares =
+            std::clamp<qsizetype>((end - begin) / MinShareBytes, 1, qsizetype(threads));
+        while (qsizetype(batches.size()) < shares)
+            batches.push_back(std::make_unique<RecordBatch>(m_utf8));
+        std::vector<const char *> bounds = {begin};
+        for (qsizetype k = 1; k < shares; ++k) {
+            const char *from = std::max(bounds.back(), begin + (end - begin) * k / shares);
+            const void *lineFeed = std::memchr(from, '\n', size_t(end - from));
+            bounds.push_back(lineFeed ? static_cast<const char *>(lineFeed) + 1 : end);
         }
+        bounds.push_back(end);
+        runSideBySide(pool, shares, [&](qsizetype k) {
+            batches[size_t(k)]->read(bounds[size_t(k)], bounds[size_t(k + 1)], MaxLineBytes);
+        });
 
-        table.SetAddArray();
-        table.NameArr.setLast(fields[1]);
-        table.CountryArr.setLast(fields[2]);
-        table.ClubArr.setLast(fields[3]);
-        table.PosArr.setLast(fields[4]);
-        table.AgeArr.setLast(fields[5]);
-        table.TalentArr.setLast(fields[6]);
-        table.ZPArr.setLast(fields[7]);
-        table.PowerArr.setLast(fields[8]);
-        table.HealthArr.setLast(fields[9]);
-        table.PriceArr.setLast(fields[11]);
-        table.SVArr.setLast(QStringView(svText.data(), qsizetype(svText.size())));
-        table.SVScore.last() = svScore;
-        table.TurArr.setLast(fields[22]);
-        table.CheckCountry(fields[2]);
-        table.CheckClub(fields[3]);
+        // Joined in order: the first bad line ends the load with the players before it.
+        qsizetype good = 0;
+        while (good < shares && batches[size_t(good)]->failure() == RecordBatch::Failure::None)
+            ++good;
+        const qsizetype joined = std::min(good + 1, shares);
+        std::vector<const RecordBatch *> ordered;
+        for (qsizetype k = 0; k < joined; ++k)
+            ordered.push_back(batches[size_t(k)].get());
+        RecordBatch::reserve(table, ordered);
+        std::vector<RecordBatch::Placement> placements;
+        try {
+            for (const RecordBatch *batch : ordered)
+                placements.push_back(batch->place(table));
+        } catch (...) {
+            // The batches placed are filled in, so that the table holds whole players only.
+            for (size_t k = 0; k < placements.size(); ++k)
+                ordered[k]->fill(placements[k]);
+            throw;
+        }
+        runSideBySide(pool, joined,
+                      [&](qsizetype k) { ordered[size_t(k)]->fill(placements[size_t(k)]); });
 
-        if (table.size() == SamplePlayers && bytesRead() > 0 && fileSize > bytesRead())
-            table.reserve(qsizetype(double(fileSize) / bytesRead() * SamplePlayers * 1.02));
+        for (const RecordBatch *batch : ordered) {
+            const qint64 line = m_lineNumber + batch->players() + 1;
+            switch (batch->failure()) {
+            case RecordBatch::Failure::None:
+                break;
+            case RecordBatch::Failure::Conversion:
+                throw ConversionError(location(line) + batch->failureText());
+            case RecordBatch::Failure::LineTooLong:
+                throw InputOutputError(location(line) +
+                                       QStringLiteral("строка длиннее %1 байт").arg(MaxLineBytes));
+            case RecordBatch::Failure::Exception:
+                std::rethrow_exception(batch->exception());
+            }
+            m_lineNumber += batch->players();
+            if (batch->players() > 0)
+                m_lastLine = m_lineNumber;
+        }
+        m_pos = stretch.end;
+
+        if (stretch.endLine) {
+            table.releaseSpare();
+            return;
+        }
+        if (stretch.lineTooLong)
+            failLineTooLong();
+        if (stretch.failed)
+            std::rethrow_exception(m_failure);
+        if (m_atEnd && m_pos == m_buffer.size())
+            failMissingEndLine();
+        if (first)
+            reserveFromSample(table);
     }
 }

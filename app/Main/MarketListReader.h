@@ -1,25 +1,35 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
 
+#include <exception>
+#include <memory>
+
 class PlayerTable;
+class QIODevice;
 
 // Reads a market list: two header lines, one record line per player, the end line "-999/".
-// Lines end at a line feed (a carriage return before it is dropped); past the end of the
-// file every line reads as empty. Files in UTF-8 are recognised, others read as Windows-1251.
+// Lines end at a line feed or at the end of the input; a carriage return before the line end
+// is dropped, and past the end of the input every line reads as empty. The input is read once
+// from start to end, never further than the end line, so pipes and FIFOs read as files do.
+// Lists in UTF-8 are recognised from their first lines, others read as Windows-1251.
 class MarketListReader
 {
 public:
     // Opens the file; throws InputOutputError with the system's description.
     explicit MarketListReader(const QString &path);
+    // Reads from a device open for reading; errors call it by name.
+    MarketListReader(QIODevice &device, const QString &name);
+    ~MarketListReader();
 
     // Drops line 1 and returns line 2.
     QString readHeader();
-    // Empties the table and reads every record up to the end line into it. On an error the
+    // Empties the table and reads every record up to the end line into it. On any error the
     // table keeps the players read completely before the failing line.
     void readPlayers(PlayerTable &table);
 
@@ -27,25 +37,55 @@ public:
 
     // No real record line comes near this; longer lines are refused instead of held in memory.
     static constexpr qsizetype MaxLineBytes = 1 << 20;
+    // The records are read in stretches of about this many bytes, each split among threads.
+    static constexpr qsizetype StretchBytes = 8 << 20;
+    // The encoding is judged on the lines in this many first bytes, up to the end line.
+    static constexpr qsizetype EncodingSampleBytes = 64 * 1024;
+    // How long a pipe or FIFO may stay silent before the reading gives up.
+    static constexpr int SilenceMs = 1000;
 
 private:
-    QStringView readLine();
-    bool decodeNextBlock();
-    bool detectUtf8();
-    QString location() const;
-    // Bytes of the file behind the lines read so far, estimated within the current block.
-    qint64 bytesRead() const;
-    [[noreturn]] void failReading() const;
+    // A stretch of whole record lines from m_pos up to end, and why it ends there.
+    struct Stretch
+    {
+        qsizetype end = 0;
+        bool endLine = false;
+        bool lineTooLong = false;
+        bool failed = false;
+    };
 
-    QFile m_file;
+    void decideEncoding();
+    Stretch gather();
+    // The bytes of the next line without its line end; false past the end of the input.
+    bool nextLine(QByteArrayView &line);
+    bool readLine(QStringView &line);
+    void readMore();
+    void reserveFromSample(PlayerTable &table) const;
+    qint64 errorLine() const;
+    QString location() const { return location(errorLine()); }
+    QString location(qint64 line) const;
+    [[noreturn]] void failReading() const;
+    [[noreturn]] void failLineTooLong() const;
+    [[noreturn]] void failMissingEndLine() const;
+
+    std::unique_ptr<QFile> m_file;
+    QIODevice *m_device = nullptr;
     QString m_name;
     bool m_utf8 = false;
     QStringDecoder m_decoder;
-    QByteArray m_bytes;
-    QString m_text;
-    qsizetype m_textPos = 0;
-    qint64 m_blockStart = 0;
-    qint64 m_blockBytes = 0;
+    QByteArray m_buffer;
+    // Where the next line starts in the buffer, and how far after it no line feed was found.
+    qsizetype m_pos = 0;
+    qsizetype m_scanned = 0;
+    // Bytes of the input that came before the buffer's first.
+    qint64 m_dropped = 0;
     bool m_atEnd = false;
+    // A failure met while judging the encoding, raised when the reading reaches it.
+    std::exception_ptr m_failure;
+    QString m_line;
+    // The line being read; once the records are read in stretches, the lines read completely.
     qint64 m_lineNumber = 0;
+    bool m_inStretches = false;
+    // The number of the last line that the input held.
+    qint64 m_lastLine = 0;
 };

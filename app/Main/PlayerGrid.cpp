@@ -105,14 +105,14 @@ PlayerGrid::PlayerGrid(QWidget *parent)
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(RowHeight);
-    verticalHeader()->setDefaultSectionSize(RowHeight);
+    verticalHeader()->setMinimumSectionSize(SectionHeight);
+    verticalHeader()->setDefaultSectionSize(SectionHeight);
 
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setFixedHeight(RowHeight);
+    horizontalHeader()->setFixedHeight(SectionHeight);
     horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }
 

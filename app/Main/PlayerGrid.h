@@ -13,7 +13,10 @@ class PlayerGrid final : public QTableView
     Q_OBJECT
 
 public:
+    // A cell's own height; the grid line below it belongs to its section as well.
     static constexpr int RowHeight = 20;
+    static constexpr int GridLineWidth = 1;
+    static constexpr int SectionHeight = RowHeight + GridLineWidth;
 
     explicit PlayerGrid(QWidget *parent = nullptr);
 

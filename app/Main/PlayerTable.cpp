@@ -1,6 +1,8 @@
 #include "PlayerTable.h"
 
+#include <new>
 #include <numeric>
+#include <stdexcept>
 
 std::array<TextColumn *, 12> PlayerTable::textColumns()
 {
@@ -19,16 +21,49 @@ void PlayerTable::SetNullArray()
 
 void PlayerTable::SetAddArray()
 {
+    const qsizetype players = size();
+    try {
+        for (TextColumn *column : textColumns())
+            column->append();
+        SVScore.append(0);
+    } catch (...) {
+        truncate(players);
+        throw;
+    }
+}
+
+void PlayerTable::truncate(qsizetype count)
+{
     for (TextColumn *column : textColumns())
-        column->append();
-    SVScore.append(0);
+        column->truncate(count);
+    if (count < SVScore.size())
+        SVScore.resize(count);
 }
 
 void PlayerTable::reserve(qsizetype players)
 {
-    for (TextColumn *column : textColumns())
-        column->reserveLike(players);
-    SVScore.reserve(players);
+    try {
+        for (TextColumn *column : textColumns())
+            column->reserveLike(players);
+        SVScore.reserve(players);
+    } catch (const std::bad_alloc &) {
+        releaseSpare();
+    } catch (const std::length_error &) {
+        releaseSpare();
+    }
+}
+
+void PlayerTable::releaseSpare()
+{
+    try {
+        for (TextColumn *column : textColumns()) {
+            if (column->hasMuchSpare())
+                column->releaseSpare();
+        }
+        SVScore.squeeze();
+    } catch (const std::bad_alloc &) {
+        // Giving room back needs room for a moment; without it the room stays.
+    }
 }
 
 void PlayerTable::showAllPlayers()

@@ -15,18 +15,20 @@
 class PlayerTable
 {
 public:
+    // Countries, clubs and positions repeat: each distinct text is kept once. The numbers are
+    // kept as numbers where their texts allow it.
     TextColumn NameArr;
-    TextColumn CountryArr;
-    TextColumn ClubArr;
-    TextColumn PosArr;
-    TextColumn AgeArr;
-    TextColumn TalentArr;
-    TextColumn ZPArr;
-    TextColumn PowerArr;
-    TextColumn HealthArr;
-    TextColumn PriceArr;
+    TextColumn CountryArr{TextColumn::Kind::Distinct};
+    TextColumn ClubArr{TextColumn::Kind::Distinct};
+    TextColumn PosArr{TextColumn::Kind::Distinct};
+    TextColumn AgeArr{TextColumn::Kind::Number};
+    TextColumn TalentArr{TextColumn::Kind::Number};
+    TextColumn ZPArr{TextColumn::Kind::Number};
+    TextColumn PowerArr{TextColumn::Kind::Number};
+    TextColumn HealthArr{TextColumn::Kind::Number};
+    TextColumn PriceArr{TextColumn::Kind::Number};
     TextColumn SVArr;
-    TextColumn TurArr;
+    TextColumn TurArr{TextColumn::Kind::Number};
     QList<int32_t> SVScore;
 
     // Entry k is the player shown in grid row k + 1.
@@ -46,14 +48,19 @@ public:
 
     // Empties the columns and the distinct lists; the view and the grid state stay.
     void SetNullArray();
-    // Adds one player with empty texts and a score of 0.
+    // Adds one player with empty texts and a score of 0; when memory runs out, adds nothing.
     void SetAddArray();
+    // Keeps the first count players in every column; the view and the lists stay.
+    void truncate(qsizetype count);
     // Add the value to the distinct list unless it is there; true when it was added.
     bool CheckCountry(QStringView SCountry) { return CountryList.add(SCountry); }
     bool CheckClub(QStringView SClub) { return ClubList.add(SClub); }
 
-    // Makes room for this many players, judging the texts by those already held.
+    // Makes room for this many players, judging the texts by those already held. Only a hint:
+    // when the memory is not there, nothing is reserved and nothing fails.
     void reserve(qsizetype players);
+    // Gives back room held beyond the players, where it is much.
+    void releaseSpare();
 
     // The view becomes every player in file order.
     void showAllPlayers();

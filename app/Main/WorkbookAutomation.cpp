@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -25,10 +26,21 @@ AutomationError failure(const QString &text)
     return {text.toStdU16String(), AutomationCode::Fail};
 }
 
-// One sheet's cells, row by row, as the UTF-8 texts the file takes.
+// A text array put into the sheet with its top left cell; it shares the array's buffer.
+struct Block
+{
+    int32_t top;
+    int32_t left;
+    TextArray texts;
+
+    int32_t bottom() const { return top + texts.rows() - 1; }
+    int32_t right() const { return left + texts.columns() - 1; }
+};
+
+// One sheet's cells as the arrays put into it, a later one over an earlier one.
 struct Workbook
 {
-    std::vector<std::vector<QByteArray>> rows;
+    std::vector<Block> blocks;
     bool written = false;
 };
 
@@ -158,22 +170,8 @@ private:
         const TextArray &texts = call.array(0);
         if (texts.rows() != bottom - top + 1 || texts.columns() != right - left + 1)
             call.badIndex();
-        put(texts);
+        m_part->blocks.push_back({top, left, texts});
         return nullptr;
-    }
-
-    void put(const TextArray &texts) const
-    {
-        auto &rows = m_part->rows;
-        if (rows.size() < std::size_t(bottom))
-            rows.resize(std::size_t(bottom));
-        for (int32_t r = 1; r <= texts.rows(); ++r) {
-            auto &row = rows[std::size_t(top + r - 2)];
-            if (row.size() < std::size_t(right))
-                row.resize(std::size_t(right));
-            for (int32_t c = 1; c <= texts.columns(); ++c)
-                row[std::size_t(left + c - 2)] = QStringView(texts.at(r, c)).toUtf8();
-        }
     }
 };
 
@@ -263,6 +261,105 @@ QString createWorkbookFile()
                       .arg(QDir::toNativeSeparators(folder.absolutePath()), error));
 }
 
+// The cell's text from the last block over it; empty where no block covers it.
+std::string_view textAt(const std::vector<const Block *> &blocks, int32_t row, int32_t column)
+{
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+        const Block &b = **block;
+        if (column >= b.left && column <= b.right())
+            return b.texts.at(row - b.top + 1, column - b.left + 1);
+    }
+    return {};
+}
+
+lxw_error writeSheet(const Workbook &book, lxw_worksheet *sheet)
+{
+    int32_t bottom = 0;
+    int32_t right = 0;
+    for (const Block &block : book.blocks) {
+        bottom = std::max(bottom, block.bottom());
+        right = std::max(right, block.right());
+    }
+    std::vector<const Block *> inRow;
+    std::string utf8;
+    for (int32_t r = 1; r <= bottom; ++r) {
+        inRow.clear();
+        for (const Block &block : book.blocks) {
+            if (r >= block.top && r <= block.bottom())
+                inRow.push_back(&block);
+        }
+        if (inRow.empty())
+            continue;
+        for (int32_t c = 1; c <= right; ++c) {
+            const std::string_view text = textAt(inRow, r, c);
+            // An empty text leaves the cell empty, as Excel does with an empty string.
+            if (text.empty())
+                continue;
+            // The library takes a text ended by a zero byte.
+            utf8.assign(text);
+            const lxw_error error = worksheet_write_string(sheet, lxw_row_t(r - 1),
+                                                           lxw_col_t(c - 1), utf8.c_str(), nullptr);
+            if (error != LXW_NO_ERROR)
+                return error;
+        }
+    }
+    return LXW_NO_ERROR;
+}
+
+// Why the system refused a file operation, in words; empty for a reason not listed.
+QString systemReason(int systemError)
+{
+    switch (systemError) {
+    case ENOSPC:
+        return QStringLiteral("нет места на диске");
+    case EDQUOT:
+        return QStringLiteral("превышена квота на диске");
+    case EFBIG:
+        return QStringLiteral("файл больше, чем система разрешает записать");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав на запись в папку");
+    case EROFS:
+        return QStringLiteral("папка открыта только для чтения");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("папка не найдена");
+    case EIO:
+        return QStringLiteral("ошибка ввода-вывода");
+    case ENOMEM:
+        return QStringLiteral("недостаточно памяти");
+    default:
+        return QString();
+    }
+}
+
+// What went wrong, in words: for a file operation the system's reason where there is one.
+QString describe(lxw_error error, int systemError)
+{
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("недостаточно памяти");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("в ячейке больше 32767 знаков, столько лист не вмещает");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return QStringLiteral("ячейка за пределами листа");
+    default:
+        break;
+    }
+    const QString reason = systemReason(systemError);
+    if (!reason.isEmpty())
+        return reason;
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("файл книги не создаётся");
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("временный файл не записывается или не читается");
+    default:
+        return QStringLiteral("файл книги не записывается (код ошибки %1)").arg(int(error));
+    }
+}
+
 void writeWorkbook(const Workbook &book, const QString &path)
 {
     const QByteArray fileName = QFile::encodeName(path);
@@ -271,28 +368,23 @@ void writeWorkbook(const Workbook &book, const QString &path)
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir.data();
+    errno = 0;
     lxw_workbook *workbook = workbook_new_opt(fileName.constData(), &options);
     lxw_worksheet *sheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
-    lxw_error error = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    for (std::size_t r = 0; r < book.rows.size() && error == LXW_NO_ERROR; ++r) {
-        const auto &row = book.rows[r];
-        for (std::size_t c = 0; c < row.size() && error == LXW_NO_ERROR; ++c) {
-            // An empty text leaves the cell empty, as Excel does with an empty string.
-            if (!row[c].isEmpty())
-                error = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                               row[c].constData(), nullptr);
-        }
-    }
+    lxw_error error = sheet ? writeSheet(book, sheet) : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    int systemError = error != LXW_NO_ERROR ? errno : 0;
     if (workbook) {
+        errno = 0;
         const lxw_error closed = workbook_close(workbook);
-        if (error == LXW_NO_ERROR)
+        if (error == LXW_NO_ERROR && closed != LXW_NO_ERROR) {
             error = closed;
+            systemError = errno;
+        }
     }
     if (error != LXW_NO_ERROR) {
         QFile::remove(path);
-        throw failure(
-            QStringLiteral("Не удалось записать книгу \"%1\": %2")
-                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(error))));
+        throw failure(QStringLiteral("Не удалось записать книгу \"%1\": %2.")
+                          .arg(QDir::toNativeSeparators(path), describe(error, systemError)));
     }
 }
 

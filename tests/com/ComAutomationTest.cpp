@@ -86,11 +86,11 @@ void dictionaryCalls(ComAutomation &com)
     CHECK(V_VT(&flag.value()) == VT_BOOL && V_BOOL(&flag.value()) == VARIANT_TRUE);
 
     TextArray texts(3, 2);
-    texts.set(1, 1, u"№");
-    texts.set(1, 2, u"Имя");
-    texts.set(2, 1, u"1");
-    texts.set(2, 2, u"Иван Петров");
-    texts.set(3, 1, u"2");
+    const std::u16string cells[3][2] = {{u"№", u"Имя"}, {u"1", u"Иван Петров"}, {u"2", u""}};
+    for (const auto &row : cells) {
+        for (const std::u16string &cell : row)
+            texts.append(cell);
+    }
     const Argument withArray[] = {int32_t(3), TextArrayRef{&texts}};
     dictionary.invoke(u"Add", InvokeKind::Method, withArray);
     const Argument third[] = {int32_t(3)};
@@ -110,7 +110,7 @@ void dictionaryCalls(ComAutomation &com)
                 LONG indices[] = {r, c};
                 ComVariant element;
                 CHECK(SafeArrayGetElement(array, indices, element.get()) == S_OK);
-                CHECK(text(element.value()) == texts.at(r, c));
+                CHECK(text(element.value()) == cells[r - 1][c - 1]);
             }
         }
     }
@@ -218,9 +218,8 @@ void argumentsAsSent()
         corner.AddRef();
 
         TextArray texts(2, 3);
-        texts.set(1, 1, u"№");
-        texts.set(1, 3, u"Имя");
-        texts.set(2, 2, u"ЦП");
+        for (const char16_t *text : {u"№", u"", u"Имя", u"", u"ЦП"})
+            texts.append(text);
         int32_t rows = 251;
         bool checked = false;
         target.onInvoke = [&](WORD flags, DISPPARAMS *params, VARIANT *result) {

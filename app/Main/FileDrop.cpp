@@ -1,0 +1,48 @@
+#include "Main.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// The market list a drop would open: the first dropped item, when it is a local file.
+QString droppedMarketList(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return QString();
+    const QString path = url.toLocalFile();
+    return QFileInfo(path).isDir() ? QString() : path;
+}
+
+} // namespace
+
+void TFormMercat::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedMarketList(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFormMercat::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedMarketList(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFormMercat::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedMarketList(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The file manager waits for the drop to end: read the list, and report its errors, after.
+    QMetaObject::invokeMethod(
+        this, [this, path] { runCommand([this, path] { openMarketList(path); }); },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+
+// Opening a file for reading so that no special file can hold the program up: one source file
+// per platform, without Qt, so that every platform's version compiles on its own.
+namespace InputFile {
+
+// Opens the file read-only and returns its descriptor, for QFile::open(int); -1 with errno set
+// when it cannot be opened. A FIFO without a writer opens at once instead of waiting for one.
+int open(const std::filesystem::path &path);
+
+// Waits at most timeoutMs for the next bytes behind the descriptor, or for its end; false when
+// neither came in time. Ordinary files never make it wait.
+bool waitForData(int descriptor, int timeoutMs);
+
+} // namespace InputFile

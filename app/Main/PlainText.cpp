@@ -1,0 +1,21 @@
+#include "PlainText.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    // Escaped inside rich text, with its spaces and line breaks kept.
+    return QStringLiteral("<qt><span style=\"white-space:pre\">") + text.toHtmlEscaped() +
+           QStringLiteral("</span></qt>");
+}
+
+void showErrorMessage(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, parent ? parent->window()->windowTitle() : QString(),
+                    text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}

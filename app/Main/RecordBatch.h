@@ -1,0 +1,117 @@
+#pragma once
+
+#include "TextColumn.h"
+
+#include <QString>
+#include <QStringDecoder>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+class PlayerTable;
+
+// The record lines of one stretch of a market list, cut on their bytes and turned into the
+// forms the player table keeps, without touching the table: stretches are read side by side
+// on worker threads and then added to the table one after another, in order.
+class RecordBatch
+{
+public:
+    enum class Failure
+    {
+        None,
+        // An ability field that is no whole number; failureText() says which.
+        Conversion,
+        LineTooLong,
+        // Anything else thrown while reading, kept in exception().
+        Exception
+    };
+
+    // Only the decoded fields differ between the encodings.
+    explicit RecordBatch(bool utf8);
+
+    // Reads the lines of [begin, end), which starts at a line's start and holds whole lines
+    // (the last one may end at end without a line feed), stopping at the first bad line.
+    // Never throws: a failure is kept for the one who adds the batch to the table.
+    void read(const char *begin, const char *end, qsizetype maxLineBytes);
+
+    // The players read, which are the lines read before any failure.
+    qsizetype players() const { return qsizetype(m_rows.size()); }
+    Failure failure() const { return m_failure; }
+    const QString &failureText() const { return m_failureText; }
+    std::exception_ptr exception() const { return m_exception; }
+
+    // Where the players of a batch go in the table.
+    struct Placement
+    {
+        TextPool::Room names;
+        TextPool::Room sv;
+        std::array<int32_t *, 10> cells;
+        int32_t *scores;
+        std::array<std::vector<int32_t>, 3> distinctIndex;
+        std::array<int32_t, 7> exceptionBases;
+    };
+
+    // Makes room in the table for the players of all these batches at once, so that placing
+    // them moves nothing. Throws when memory runs out, the table unchanged.
+    static void reserve(PlayerTable &table, const std::vector<const RecordBatch *> &batches);
+    // Adds the batch's players to the table after those it holds, their texts still to be
+    // filled in, and the new countries and clubs to its distinct lists. When memory runs out,
+    // the table and its lists stay as they were.
+    Placement place(PlayerTable &table) const;
+    // Writes the players into their place; the batches of one stretch may do it side by side.
+    void fill(const Placement &placement) const;
+
+private:
+    // The cells of one player: country, club and position, then the numbers of age, talent,
+    // salary, power, health, price and "Тур"; the score; where the name and the abilities end.
+    struct Row
+    {
+        std::array<int32_t, 10> cells;
+        int32_t score;
+        uint32_t nameEnd;
+        uint32_t svEnd;
+    };
+    static constexpr int DistinctColumns = 3;
+    static constexpr int NumberColumns = 7;
+
+    // The distinct texts of one column met in the batch, found by their bytes.
+    class DistinctBytes
+    {
+    public:
+        void clear();
+        // The index of the text of these bytes in texts(), decoding and adding it when new.
+        int32_t indexOf(const char *bytes, uint32_t size, RecordBatch &batch);
+        const TextPool &texts() const { return m_texts; }
+
+    private:
+        struct Slot
+        {
+            const char *bytes;
+            uint32_t size;
+            int32_t index;
+        };
+        void grow();
+        std::vector<Slot> m_slots;
+        TextPool m_texts;
+    };
+
+    void clear();
+    bool readRecord(const char *const *starts, const char *const *ends);
+    // Appends the text of the bytes to the characters; returns how many were added.
+    size_t decode(RawVector<char16_t> &to, const char *bytes, size_t size);
+    QString decoded(const char *bytes, size_t size);
+    int32_t numberSlot(int column, const char *bytes, size_t size);
+
+    bool m_utf8;
+    QStringDecoder m_decoder;
+    std::vector<Row> m_rows;
+    RawVector<char16_t> m_nameChars;
+    RawVector<char16_t> m_svChars;
+    std::array<DistinctBytes, DistinctColumns> m_distinct;
+    std::array<TextPool, NumberColumns> m_exceptions;
+    Failure m_failure = Failure::None;
+    QString m_failureText;
+    std::exception_ptr m_exception;
+};

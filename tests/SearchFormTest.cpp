@@ -1,0 +1,192 @@
+#include "Main.h"
+#include "PlayerFixture.h"
+#include "PlayerGrid.h"
+#include "WindowTestSupport.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(QList<Player>)
+
+namespace {
+
+// Counts the wheel turns that reach a widget.
+class WheelCounter final : public QObject
+{
+public:
+    int turns = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            ++turns;
+        return false;
+    }
+};
+
+// Notches of the wheel over the middle of a control, delivered as the window system does: to
+// the widget under the pointer, and on to its parents while none takes it.
+void turnWheel(QWidget *control, int notches)
+{
+    const QPoint centre = control->rect().center();
+    QWidget *target = control->childAt(centre);
+    if (!target)
+        target = control;
+    const QPointF at = target->mapFrom(control, centre);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // sendEvent would mark it as the program's own, which no widget passes on.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
+}
+
+} // namespace
+
+class SearchFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void emptiedFieldCountsAsZero_data();
+    void emptiedFieldCountsAsZero();
+    void wheelChangesOnlyTheFocusedControl_data();
+    void wheelChangesOnlyTheFocusedControl();
+
+private:
+    template <typename T> T *child(const QString &name) const
+    {
+        return childOf<T>(m_form.get(), qPrintable(name));
+    }
+
+    std::unique_ptr<TFormMercat> m_form;
+};
+
+void SearchFormTest::init()
+{
+    m_form = std::make_unique<TFormMercat>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void SearchFormTest::cleanup()
+{
+    m_form.reset();
+}
+
+void SearchFormTest::emptiedFieldCountsAsZero_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QKeySequence>("command");
+    QTest::addColumn<QList<Player>>("players");
+    QTest::addColumn<View>("found");
+    const QKeySequence search(Qt::Key_F7);
+    const QKeySequence salaryFilter(Qt::CTRL | Qt::SHIFT | Qt::Key_F5);
+    const QList<Player> ages = {{.age = "20"}, {.age = "30"}};
+    // With the old value the search would keep one of the two players.
+    QTest::newRow("age minimum") << "SpinEditAgeMin" << 25 << search << ages << View({0, 1});
+    QTest::newRow("age maximum") << "SpinEditAgeMax" << 25 << search << ages << View({0, 1});
+    QTest::newRow("price maximum")
+        << "SpinEditPriceMax" << 3000 << search
+        << QList<Player>({{.price = "2500"}, {.price = "4100"}}) << View({0, 1});
+    // The "Тур" maximum is always applied: emptied, it keeps only the players of round 0.
+    QTest::newRow("Тур maximum") << "SpinEditTurMax" << 30 << search
+                                 << QList<Player>({{.tur = "0"}, {.tur = "5"}}) << View({0});
+    // Ten rounds would drop both; no rounds keeps every player whose price is above 0.
+    QTest::newRow("rounds") << "SpinEdit1" << 10 << salaryFilter
+                            << QList<Player>({{.zp = "9", .price = "100"},
+                                              {.zp = "45", .price = "101"},
+                                              {.zp = "1", .price = "0"}})
+                            << View({0, 1});
+}
+
+void SearchFormTest::emptiedFieldCountsAsZero()
+{
+    QFETCH(QString, name);
+    QFETCH(int, value);
+    QFETCH(QKeySequence, command);
+    QFETCH(QList<Player>, players);
+    QFETCH(View, found);
+    fillTable(m_form->table(), players);
+    m_form->FindDataOut();
+    child<QGroupBox>("GroupBox2")->show();
+    auto *spinEdit = child<QSpinBox>(name);
+    spinEdit->setValue(value);
+
+    // The user clears the field and, still in it, runs the command by its key.
+    spinEdit->setFocus();
+    QVERIFY(spinEdit->hasFocus());
+    QWidget *editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QCOMPARE(spinEdit->text(), QString());
+    QTest::keySequence(editor, command);
+
+    QCOMPARE(m_form->table().ViewIdx, found);
+    QCOMPARE(m_form->panelText(3), QStringLiteral("Игроков: %1").arg(found.size()));
+    // Leaving the field shows the 0 it counted as, not the old value.
+    m_form->grid()->setFocus();
+    QCOMPARE(spinEdit->text(), "0");
+    QCOMPARE(spinEdit->value(), 0);
+}
+
+void SearchFormTest::wheelChangesOnlyTheFocusedControl_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("focused");
+    for (const char *name : {"SpinEditAgeMin", "SpinEditPriceMax", "SpinEditTurMax", "SpinEdit1",
+                             "ComboBoxPos", "ComboBoxExCountry", "ComboBoxClub"}) {
+        QTest::addRow("%s, unfocused", name) << QString::fromLatin1(name) << false;
+        QTest::addRow("%s, focused", name) << QString::fromLatin1(name) << true;
+    }
+}
+
+void SearchFormTest::wheelChangesOnlyTheFocusedControl()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, focused);
+    fillTable(m_form->table(), {{.country = "Бразилия", .club = "Аякс"}, {}, {}});
+    m_form->FindDataOut();
+    for (const char *box : {"ComboBoxExCountry", "ComboBoxClub"}) {
+        auto *combo = child<QComboBox>(box);
+        combo->addItems({"Бразилия", "Россия"});
+        combo->setCurrentIndex(1);
+    }
+    child<QComboBox>("ComboBoxPos")->setCurrentIndex(1);
+    child<QGroupBox>("GroupBox2")->show();
+    for (QSpinBox *spinEdit : m_form->findChildren<QSpinBox *>())
+        spinEdit->setValue(5);
+
+    auto *control = child<QWidget>(name);
+    auto *spinEdit = qobject_cast<QSpinBox *>(control);
+    auto *combo = qobject_cast<QComboBox *>(control);
+    const auto state = [&] { return spinEdit ? spinEdit->value() : combo->currentIndex(); };
+    m_form->grid()->setFocus();
+    if (focused)
+        control->setFocus();
+    QCOMPARE(control->hasFocus(), focused);
+    WheelCounter around;
+    control->parentWidget()->installEventFilter(&around);
+    const int before = state();
+
+    // A spin edit steps up, a combo box moves to the next item.
+    turnWheel(control, spinEdit ? 1 : -1);
+
+    QCOMPARE(state(), focused ? before + 1 : before);
+    // Nothing around it gets the turn either.
+    QCOMPARE(around.turns, 0);
+}
+
+QTEST_MAIN(SearchFormTest)
+#include "SearchFormTest.moc"

@@ -1,0 +1,98 @@
+#include "Automation.h"
+
+#include <QString>
+#include <QTest>
+
+namespace {
+
+QString qt(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+std::u16string_view view(const QString &text)
+{
+    return {reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())};
+}
+
+} // namespace
+
+class TextArrayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cellsReadBackAcrossBlocks();
+    void textsBecomeUtf8_data();
+    void textsBecomeUtf8();
+    void copiesShareUntilOneAppends();
+    void noCellPastTheLast();
+};
+
+void TextArrayTest::cellsReadBackAcrossBlocks()
+{
+    // Cells of 2 MB in UTF-8, short ones and empty ones: several of them do not fit behind
+    // the one before and start a block of their own.
+    QStringList cells;
+    for (int i = 0; i < 24; ++i) {
+        if (i % 4 == 1)
+            cells << QString();
+        else if (i % 4 == 2)
+            cells << QString::number(i);
+        else
+            cells << QString(1000000 + i, QChar(u'а' + i));
+    }
+    TextArray texts(6, 4);
+    for (const QString &cell : cells)
+        texts.append(view(cell));
+    for (int r = 1; r <= 6; ++r) {
+        for (int c = 1; c <= 4; ++c)
+            QVERIFY2(qt(texts.at(r, c)) == cells[(r - 1) * 4 + c - 1],
+                     qPrintable(QString("cell %1, %2").arg(r).arg(c)));
+    }
+}
+
+void TextArrayTest::textsBecomeUtf8_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("Latin and digits") << "Zenit 1925" << QByteArray("Zenit 1925");
+    QTest::newRow("Cyrillic") << "Ёж я" << QByteArray("\xD0\x81\xD0\xB6 \xD1\x8F");
+    QTest::newRow("sign of three bytes") << "№" << QByteArray("\xE2\x84\x96");
+    QTest::newRow("surrogate pair")
+        << QString::fromUtf16(u"\U0001F600") << QByteArray("\xF0\x9F\x98\x80");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("\xEF\xBF\xBD");
+}
+
+void TextArrayTest::textsBecomeUtf8()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, utf8);
+    TextArray texts(1, 2);
+    texts.append(view(text));
+    const std::string_view cell = texts.at(1, 1);
+    QCOMPARE(QByteArray(cell.data(), qsizetype(cell.size())), utf8);
+    QCOMPARE(texts.at(1, 2).size(), std::size_t(0));
+}
+
+void TextArrayTest::copiesShareUntilOneAppends()
+{
+    TextArray first(2, 1);
+    first.append(u"Иван");
+    const TextArray copy = first;
+    first.append(u"Пётр");
+    QCOMPARE(qt(copy.at(1, 1)), "Иван");
+    QCOMPARE(qt(copy.at(2, 1)), QString());
+    QCOMPARE(qt(first.at(2, 1)), "Пётр");
+}
+
+void TextArrayTest::noCellPastTheLast()
+{
+    TextArray texts(1, 1);
+    texts.append(u"1");
+    QVERIFY_THROWS_EXCEPTION(AutomationError, texts.append(u"2"));
+    QCOMPARE(qt(texts.at(1, 1)), "1");
+}
+
+QTEST_GUILESS_MAIN(TextArrayTest)
+#include "TextArrayTest.moc"

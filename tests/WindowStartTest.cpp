@@ -1,0 +1,58 @@
+#include "Main.h"
+#include "WindowTestSupport.h"
+
+#include <QLabel>
+#include <QTest>
+
+// Keeps the text a label had each time it was painted.
+class PaintedTexts final : public QObject
+{
+public:
+    explicit PaintedTexts(QLabel *label)
+        : m_label(label)
+    {
+        label->installEventFilter(this);
+    }
+
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
+
+// The program's start with a market list named on its command line.
+class WindowStartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listIsReadOnceTheWindowIsOnScreen();
+};
+
+void WindowStartTest::listIsReadOnceTheWindowIsOnScreen()
+{
+    QTemporaryDir dir;
+    const QString path = writeMarketList(dir, samplePlayers());
+    TFormMercat form;
+    PaintedTexts progress(childOf<QLabel>(&form, "StatusPanel0"));
+    form.openAfterFirstPaint(path);
+    QCOMPARE(form.table().size(), 0);
+    form.show();
+
+    QTRY_COMPARE(form.panelText(3), "Игроков: 3");
+    // The progress text reached the screen while the list was read, and went again after.
+    QVERIFY2(progress.texts.contains("Чтение файла ..."), qPrintable(progress.texts.join('|')));
+    QCOMPARE(form.panelText(0), QString());
+    QCOMPARE(form.table().size(), 3);
+}
+
+QTEST_MAIN(WindowStartTest)
+#include "WindowStartTest.moc"

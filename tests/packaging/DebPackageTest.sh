@@ -1,0 +1,50 @@
+#!/bin/sh
+# Builds the Debian package with CPack into a scratch folder and checks its control fields
+# and its files.
+# Usage: DebPackageTest.sh CPACK_CONFIG VERSION SCRATCH_DIR
+set -eu
+config=$1
+version=$2
+scratch=$3
+. "$(dirname "$0")/common.sh"
+need cpack dpkg dpkg-deb dpkg-shlibdeps file
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cpack -G DEB --config "$config" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack"; }
+architecture=$(dpkg --print-architecture)
+deb="$scratch/mercat_${version}_$architecture.deb"
+[ -f "$deb" ] || fail "cpack made $(ls "$scratch"/*.deb 2>/dev/null), not $deb"
+
+field() {
+    dpkg-deb --field "$deb" "$1"
+}
+[ "$(field Package)" = mercat ] || fail "package name $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "version $(field Version)"
+[ "$(field Architecture)" = "$architecture" ] || fail "architecture $(field Architecture)"
+[ -n "$(field Maintainer)" ] || fail "no maintainer"
+[ -n "$(field Description)" ] || fail "no description"
+depends=$(field Depends)
+echo "Depends: $depends"
+# The libraries the program links, found by dpkg-shlibdeps, and Qt's window system plugins.
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libxlsxwriter4 \
+    qt6-qpa-plugins; do
+    echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" ||
+        fail "Depends names no $package"
+done
+
+contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
+for file in ./usr/bin/Mercat ./usr/share/applications/$AppId.desktop \
+    ./usr/share/mime/packages/$AppId.xml ./usr/share/metainfo/$AppId.metainfo.xml \
+    ./usr/share/icons/hicolor/scalable/apps/$AppId.svg \
+    ./usr/share/icons/hicolor/48x48/apps/$AppId.png \
+    ./usr/share/icons/hicolor/256x256/apps/$AppId.png; do
+    echo "$contents" | grep -qx "$file" || fail "the package holds no $file"
+done
+# Only the program and its desktop files: no test, tool or build leftovers.
+stray=$(echo "$contents" | grep -v '/$' | grep -v -e '^./usr/bin/Mercat$' -e '^./usr/share/' || true)
+[ -z "$stray" ] || fail "the package also holds: $stray"
+dpkg-deb --contents "$deb" | awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' ||
+    fail "files not owned by root"
+echo "PASS: $deb"
