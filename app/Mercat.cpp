@@ -1,8 +1,6 @@
 #include "Main/Main.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -12,10 +10,10 @@ int main(int argc, char *argv[])
     // Desktops match the window to its menu entry and icon by this name.
     QApplication::setDesktopFileName(QStringLiteral("org.example.Mercat"));
 
-    // Qt's own dialogs and buttons speak Russian like the rest of the program.
+    // Qt's own dialogs and buttons speak Russian like the rest of the program; the translation
+    // is built in, since Windows has no system Qt to load it from.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslator.load(QStringLiteral(":/translations/qtbase_ru.qm")))
         QApplication::installTranslator(&qtTranslator);
 
     TFormMercat FormMercat;

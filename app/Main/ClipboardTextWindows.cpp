@@ -1,8 +1,5 @@
 #include "ClipboardText.h"
-
 #include "Errors.h"
-
-#ifdef Q_OS_WIN
 
 #include <QWidget>
 #include <qt_windows.h>
@@ -39,16 +36,3 @@ void setClipboardUnicodeText(QWidget *owner, const QString &text)
         throw Error(QStringLiteral("Не удаётся записать текст в буфер обмена."));
     }
 }
-
-#else
-
-#include <QClipboard>
-#include <QGuiApplication>
-
-void setClipboardUnicodeText(QWidget *, const QString &text)
-{
-    // Here no program holds the clipboard open: whoever claims it last owns it.
-    QGuiApplication::clipboard()->setText(text);
-}
-
-#endif

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Makes new wine prefixes, side by side, for the Windows tests: every run starts from scratch.
+# Usage: wine-prefixes.sh PREFIX ...
+set -u
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+make_prefix() {
+    WINEPREFIX=$1
+    export WINEPREFIX
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    timeout 180 wineboot --init >"$WINEPREFIX.log" 2>&1 && timeout 60 wineserver -w
+}
+
+status=0
+pids=""
+for prefix in "$@"; do
+    (
+        # A first start of wine now and then fails for reasons of its own: one more try.
+        make_prefix "$prefix" || { wineserver -k 2>/dev/null; make_prefix "$prefix"; } ||
+            { cat "$prefix.log"; exit 1; }
+    ) &
+    pids="$pids $!"
+done
+for pid in $pids; do
+    wait "$pid" || status=1
+done
+exit $status
