@@ -56,11 +56,12 @@ void ShownTextsTest::statusPanels_data()
     QTest::addColumn<QString>("secondLine");
     QTest::newRow("plain") << "market.mkl"
                            << "Сезон 27, тур 14";
-    QTest::newRow("tags and an entity") << "<b>market.mkl"
+    // File names keep to what Windows allows: entities, not tags.
+    QTest::newRow("tags and an entity") << "&lt;b&gt;market.mkl"
                                         << "<b>Сезон</b> 29 &amp; тур 6";
     QTest::newRow("line break tag") << "a&amp;b.mkl"
                                     << "Сезон 29<br>тур 6";
-    QTest::newRow("two spaces") << "<i>два  пробела.mkl"
+    QTest::newRow("two spaces") << "&nbsp;два  пробела.mkl"
                                 << "<i>Сезон</i>  29";
 }
 

@@ -265,7 +265,8 @@ void TFormMercat::runCommand(const std::function<void()> &command)
     } catch (const std::length_error &) {
         message = QString::fromUtf16(OutOfMemoryText);
     } catch (const std::exception &error) {
-        message = QString::fromLocal8Bit(error.what());
+        // The standard library's texts are ASCII, and ours are UTF-8 on every system.
+        message = QString::fromUtf8(error.what());
     }
     showConsistentView();
     showErrorMessage(this, message);
