@@ -204,8 +204,10 @@ private:
 
     static bool sameText(QStringView a, QStringView b)
     {
+        // An empty view may hold no pointer at all, which memcmp must not be given.
         return a.size() == b.size() &&
-               std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0;
+               (a.isEmpty() ||
+                std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0);
     }
 
     static uint64_t load8(const char *bytes)
