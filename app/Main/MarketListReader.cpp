@@ -402,8 +402,10 @@ void MarketListReader::readPlayers(PlayerTable &table)
     pool.setMaxThreadCount(threads);
     pool.setExpiryTimeout(-1);
     std::vector<std::unique_ptr<RecordBatch>> batches;
-    m_buffer.reserve(
-        std::min(StretchBytes + BlockBytes + MaxLineBytes + 2, m_buffer.size() + readSize() + 1));
+    // Room for a stretch and the line that crosses its end; a small file needs only its own.
+    const qsizetype room = StretchBytes + BlockBytes + MaxLineBytes + 2;
+    const qsizetype left = readSize();
+    m_buffer.reserve(left < BlockBytes ? std::min(room, m_buffer.size() + left) : room);
 
     for (bool first = true;; first = false) {
         const Stretch stretch = gather();
