@@ -68,8 +68,8 @@ uint32_t unsignedKey(int32_t key)
 }
 
 // Ranks texts: equal texts share a rank, and ranks order as the texts do by their UTF-16 code
-// units. Each text is hashed once and only the distinct texts are sorted, so a column of a
-// million players and a few hundred clubs sorts a few hundred texts. A large column is cut
+// units. Each text is hashed once and only the distinct texts are sorted, so a million names
+// of which 150 000 differ sort 150 000 texts. A large column is cut
 // by the texts' first code units into parts ranked side by side, each on its own thread:
 // every text of a part orders before every text of the next one.
 class TextRanks
