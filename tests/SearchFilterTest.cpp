@@ -98,6 +98,7 @@ void SearchFilterTest::criteria_data()
     QTest::newRow("position") << SearchTexts{.Pos = "ЦФ"} << View{3, 4};
     QTest::newRow("country") << SearchTexts{.Country = "Россия"} << View{0, 1};
     QTest::newRow("club by exact case") << SearchTexts{.Club = "Спартак"} << View{1, 4};
+    QTest::newRow("club nobody plays for") << SearchTexts{.Club = "Динамо"} << View{};
     QTest::newRow("age bounds inclusive")
         << SearchTexts{.AgeMin = "20", .AgeMax = "25"} << View{1, 2};
     QTest::newRow("age maximum 0 sets no bound")

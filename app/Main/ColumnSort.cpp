@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -67,8 +68,8 @@ uint32_t unsignedKey(int32_t key)
 }
 
 // Ranks texts: equal texts share a rank, and ranks order as the texts do by their UTF-16 code
-// units. Each text is hashed once and only the distinct texts are sorted, so a column of a
-// million players and a few hundred clubs sorts a few hundred texts. A large column is cut
+// units. Each text is hashed once and only the distinct texts are sorted, so a million names
+// of which 150 000 differ sort 150 000 texts. A large column is cut
 // by the texts' first code units into parts ranked side by side, each on its own thread:
 // every text of a part orders before every text of the next one.
 class TextRanks
@@ -346,73 +347,75 @@ private:
     std::unordered_map<std::u16string_view, uint32_t> m_collided;
 };
 
-// The keys of count players, entry i holding player playerAt(i), as unsigned integers in the
-// order of the sort. A number whose text is no whole number gets key 0 and its entry is noted
-// in bad.
-template <typename PlayerAt>
-std::vector<uint32_t> readKeys(const PlayerTable &table, int column, qsizetype count,
-                               PlayerAt playerAt, std::vector<qsizetype> &bad)
+// The rank of each distinct value of a column of few distinct texts, by its index: ranks order
+// as the texts do by their UTF-16 code units, so that a million players sort by integers
+// without a look at their texts.
+std::vector<uint32_t> distinctRanks(const TextColumn &texts)
 {
-    const ColumnKey &key = ColumnKeys[size_t(column)];
-    if (key.kind == SortKeyKind::Text)
-        return TextRanks::rank(table.*key.texts, count, playerAt);
-    std::vector<uint32_t> keys(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        const int32_t p = playerAt(i);
-        switch (key.kind) {
-        case SortKeyKind::PlayerIndex:
-            keys[size_t(i)] = uint32_t(p);
-            break;
-        case SortKeyKind::Score:
-            keys[size_t(i)] = unsignedKey(table.SVScore[p]);
-            break;
-        default: {
-            int32_t value;
-            if (readInt32((table.*key.texts)[p], value))
-                keys[size_t(i)] = unsignedKey(value);
-            else
-                bad.push_back(i);
-        }
-        }
+    std::vector<uint32_t> order(size_t(texts.distinctCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&texts](uint32_t a, uint32_t b) {
+        return texts.distinctValue(a) < texts.distinctValue(b);
+    });
+    std::vector<uint32_t> rankOf(order.size());
+    uint32_t rank = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && texts.distinctValue(order[k]) != texts.distinctValue(order[k - 1]))
+            ++rank;
+        rankOf[order[k]] = rank;
     }
+    return rankOf;
+}
+
+// The ranks of the view's texts of a column of any kind. They are ranked for the whole column
+// in player order, which walks memory in sequence whatever the view's order, unless the view
+// holds only a few of the players.
+std::vector<uint32_t> textKeys(const PlayerTable &table, const TextColumn &texts)
+{
+    const QList<int32_t> &view = table.ViewIdx;
+    if (view.size() < table.size() / 4)
+        return TextRanks::rank(texts, view.size(), [&view](qsizetype i) { return view[i]; });
+    const std::vector<uint32_t> playerRanks =
+        TextRanks::rank(texts, table.size(), [](qsizetype i) { return int32_t(i); });
+    std::vector<uint32_t> keys(static_cast<size_t>(view.size()));
+    for (qsizetype i = 0; i < view.size(); ++i)
+        keys[size_t(i)] = playerRanks[size_t(view[i])];
     return keys;
 }
 
-// The keys of the view's entries, in view order. The keys of a text column, or of a number
-// column, are read for the whole column in player order, which walks memory in sequence
-// whatever the view's order, unless the view holds only a few of the players.
+// The keys of the view's entries, in view order, as unsigned integers in the order of the sort.
+// A number column is read in view order, so that the first text of the view that is no whole
+// number is the one named.
 std::vector<uint32_t> viewKeys(const PlayerTable &table, int column)
 {
     const QList<int32_t> &view = table.ViewIdx;
-    const SortKeyKind kind = ColumnKeys[size_t(column)].kind;
-    const bool wholeColumn = (kind == SortKeyKind::Text || kind == SortKeyKind::Number) &&
-                             view.size() >= table.size() / 4;
-    std::vector<qsizetype> bad;
-    if (!wholeColumn) {
-        std::vector<uint32_t> keys = readKeys(
-            table, column, view.size(), [&view](qsizetype i) { return view[i]; }, bad);
-        if (!bad.empty()) {
-            const int32_t p = view[bad.front()];
-            throwPlayerNotWholeNumber(table, p, column, (table.*ColumnKeys[column].texts)[p]);
-        }
-        return keys;
-    }
-
-    const std::vector<uint32_t> playerKeys = readKeys(
-        table, column, table.size(), [](qsizetype i) { return int32_t(i); }, bad);
-    if (!bad.empty()) {
-        // Only the players of the view count, and the first of them in view order is named.
-        std::vector<bool> isBad(size_t(table.size()), false);
-        for (const qsizetype p : bad)
-            isBad[size_t(p)] = true;
-        for (const int32_t p : view) {
-            if (isBad[size_t(p)])
-                throwPlayerNotWholeNumber(table, p, column, (table.*ColumnKeys[column].texts)[p]);
-        }
-    }
+    const ColumnKey &key = ColumnKeys[size_t(column)];
     std::vector<uint32_t> keys(static_cast<size_t>(view.size()));
-    for (qsizetype i = 0; i < view.size(); ++i)
-        keys[size_t(i)] = playerKeys[size_t(view[i])];
+    const auto fill = [&](const auto &keyOf) {
+        for (qsizetype i = 0; i < view.size(); ++i)
+            keys[size_t(i)] = keyOf(view[i]);
+    };
+    switch (key.kind) {
+    case SortKeyKind::PlayerIndex:
+        fill([](int32_t p) { return uint32_t(p); });
+        break;
+    case SortKeyKind::Score:
+        fill([&table](int32_t p) { return unsignedKey(table.SVScore[p]); });
+        break;
+    case SortKeyKind::Number: {
+        const TextColumn &texts = table.*key.texts;
+        fill([&](int32_t p) { return unsignedKey(playerNumber(table, texts, column, p)); });
+        break;
+    }
+    case SortKeyKind::Text: {
+        const TextColumn &texts = table.*key.texts;
+        if (texts.kind() != TextColumn::Kind::Distinct)
+            return textKeys(table, texts);
+        const std::vector<uint32_t> ranks = distinctRanks(texts);
+        fill([&](int32_t p) { return ranks[size_t(texts.index(p))]; });
+        break;
+    }
+    }
     return keys;
 }
 

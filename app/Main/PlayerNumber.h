@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IntegerConversion.h"
+#include "Errors.h"
 #include "PlayerTable.h"
 
 // Throws ConversionError for a text that is no whole number, naming it as the user finds it in
@@ -8,13 +8,14 @@
 [[noreturn]] void throwPlayerNotWholeNumber(const PlayerTable &table, int32_t player, int column,
                                             QStringView text);
 
-// Player p's text in texts, shown in grid column column, read as a whole number.
+// Player p's number in texts, shown in grid column column; a text that is no whole number
+// throws the error that names the player.
 inline int32_t playerNumber(const PlayerTable &table, const TextColumn &texts, int column,
                             int32_t p)
 {
-    const QStringView text = texts[p];
-    int32_t value;
-    if (!readInt32(text, value)) [[unlikely]]
-        throwPlayerNotWholeNumber(table, p, column, text);
-    return value;
+    try {
+        return texts.number(p);
+    } catch (const ConversionError &) {
+        throwPlayerNotWholeNumber(table, p, column, texts[p]);
+    }
 }

@@ -19,10 +19,37 @@ struct Range
     bool testMax;
 };
 
-bool textPasses(QStringView wanted, QStringView value)
+// A text a player's column must hold, when one is asked for. In a column of few distinct values
+// it is looked up once among them, and players are then told apart by their indices.
+class WantedText
 {
-    return wanted.isEmpty() || value == wanted;
-}
+public:
+    WantedText(const TextColumn &column, QStringView wanted)
+        : m_column(column)
+        , m_wanted(wanted)
+        , m_byIndex(!wanted.isEmpty() && column.kind() == TextColumn::Kind::Distinct)
+    {
+        for (qsizetype k = 0; m_byIndex && k < column.distinctCount(); ++k) {
+            if (column.distinctValue(k) == wanted) {
+                m_index = int32_t(k);
+                break;
+            }
+        }
+    }
+
+    bool passes(int32_t p) const
+    {
+        if (m_byIndex)
+            return m_column.index(p) == m_index;
+        return m_wanted.isEmpty() || m_column[p] == m_wanted;
+    }
+
+private:
+    const TextColumn &m_column;
+    QStringView m_wanted;
+    bool m_byIndex;
+    int32_t m_index = -1; // No player's when the text is none of the values.
+};
 
 // The ranges that set a bound, in the order they are tested. A bound of 0 means no bound,
 // except for the "Тур" pair, which always applies.
@@ -60,14 +87,14 @@ void findPlayers(PlayerTable &table, const SearchTexts &texts, qsizetype count,
     active.add(table.PriceArr, 11, texts.PriceMin, texts.PriceMax);
     active.add(table.TurArr, 13, texts.TurMin, texts.TurMax, true);
 
+    const WantedText pos(table.PosArr, texts.Pos);
+    const WantedText country(table.CountryArr, texts.Country);
+    const WantedText club(table.ClubArr, texts.Club);
     filterPlayers(count, playerAt, table.FoundIdx, [&](int32_t p) {
-        if (!textPasses(texts.Pos, table.PosArr[p]) ||
-            !textPasses(texts.Country, table.CountryArr[p]) ||
-            !textPasses(texts.Club, table.ClubArr[p]))
+        if (!pos.passes(p) || !country.passes(p) || !club.passes(p))
             return false;
         for (size_t r = 0; r < active.count; ++r) {
             const Range &range = active.ranges[r];
-            // Converting once serves both tests: the text is the same when the second is reached.
             const int32_t value = playerNumber(table, *range.column, range.gridColumn, p);
             if ((range.testMin && value < range.min) || (range.testMax && value > range.max))
                 return false;

@@ -1,7 +1,6 @@
 #include "TextColumn.h"
 
 #include "Errors.h"
-#include "IntegerConversion.h"
 
 #include <algorithm>
 #include <limits>
@@ -119,16 +118,6 @@ TextPool::Room TextPool::appendRoom(qsizetype count, size_t chars)
         throw;
     }
     return {m_chars.data() + base, m_ends.data() + m_ends.size() - size_t(count), uint32_t(base)};
-}
-
-int32_t TextColumn::number(qsizetype i) const
-{
-    if (m_kind == Kind::Number) {
-        const int32_t slot = m_slots[size_t(i)];
-        if (slot >= 0)
-            return slot;
-    }
-    return toInt32((*this)[i]);
 }
 
 int32_t TextColumn::slotFor(QStringView text)

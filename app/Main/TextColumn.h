@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IntegerConversion.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -109,7 +111,15 @@ public:
 
     // What toInt32(column[i]) gives, throwing the same ConversionError; without reading the
     // text for a number kept as a number.
-    int32_t number(qsizetype i) const;
+    int32_t number(qsizetype i) const
+    {
+        if (m_kind == Kind::Number) {
+            const int32_t slot = m_slots[size_t(i)];
+            if (slot >= 0)
+                return slot;
+        }
+        return toInt32((*this)[i]);
+    }
     // For a column of distinct values: the position of entry i's text among distinctValue(),
     // in the order the texts were first met.
     int32_t index(qsizetype i) const { return m_slots[size_t(i)]; }
