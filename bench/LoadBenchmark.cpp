@@ -1,3 +1,4 @@
+#include "BenchmarkSupport.h"
 #include "IntegerConversion.h"
 #include "MarketListGenerator.h"
 #include "MarketListReader.h"
@@ -15,20 +16,6 @@
 #include <vector>
 
 namespace {
-
-QString listPath(int players)
-{
-    static QTemporaryDir dir;
-    static std::map<int, QString> paths;
-    auto found = paths.find(players);
-    if (found != paths.end())
-        return found->second;
-    const QString path = dir.filePath(QStringLiteral("list-%1.mkl").arg(players));
-    const QString error = writeMarketList(path, players, 1);
-    if (!error.isEmpty())
-        qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
-    return paths[players] = path;
-}
 
 // Bytes handed out by malloc, the large blocks that it maps separately included.
 size_t heapInUse()
@@ -68,7 +55,7 @@ void load(const QString &path, PlayerTable &table)
 void BM_Load(benchmark::State &state)
 {
     const int players = int(state.range(0));
-    const QString path = listPath(players);
+    const QString path = generatedListPath(players);
     for (auto _ : state) {
         PlayerTable table;
         load(path, table);
@@ -152,7 +139,7 @@ void literalLoad(const QString &path, LiteralTable &table)
 void BM_LiteralLoad(benchmark::State &state)
 {
     const int players = int(state.range(0));
-    const QString path = listPath(players);
+    const QString path = generatedListPath(players);
     for (auto _ : state) {
         LiteralTable table;
         literalLoad(path, table);
@@ -163,33 +150,13 @@ void BM_LiteralLoad(benchmark::State &state)
 }
 
 // Remembers each benchmark's time, so the baseline can be printed as a ratio at the end.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 // With --large, a list of 3 000 000 players (300 MB of temporary files) shows that the costs
 // grow linearly; it is left out by default.
 int main(int argc, char **argv)
 {
-    bool large = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--large") == 0) {
-            large = true;
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
-        }
-    }
+    const bool large = takeLargeOption(argc, argv);
     std::vector<int> sizes = {10000, 100000, 1000000};
     if (large)
         sizes.push_back(3000000);
@@ -207,18 +174,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *players : {"10000", "100000"}) {
-        // With repetitions only the aggregates are reported; compare the medians then.
-        const auto time = [&](const std::string &name) {
-            auto found = reporter.times.find(name);
-            return found != reporter.times.end() ? found : reporter.times.find(name + "_median");
-        };
-        const auto fast = time(std::string("BM_Load/") + players);
-        const auto literal = time(std::string("BM_LiteralLoad/") + players);
-        if (fast != reporter.times.end() && literal != reporter.times.end())
-            std::printf("literal reading / block reading at %s players: %.1f\n", players,
-                        literal->second / fast->second);
-    }
+    for (const char *players : {"10000", "100000"})
+        reporter.printRatio(std::string("BM_LiteralLoad/") + players,
+                            std::string("BM_Load/") + players);
     benchmark::Shutdown();
     return 0;
 }
