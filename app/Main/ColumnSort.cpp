@@ -8,7 +8,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +64,49 @@ uint32_t keyOf(Item item)
 uint32_t unsignedKey(int32_t key)
 {
     return uint32_t(key) ^ 0x80000000u;
+}
+
+// Four code units from unit first on, packed into an integer that orders as they do; units
+// past the end count as 0.
+uint64_t packedUnits(QStringView text, qsizetype first)
+{
+    uint64_t packed = 0;
+    for (qsizetype i = first; i < first + 4; ++i)
+        packed = packed << 16 | (i < text.size() ? text[i].unicode() : 0u);
+    return packed;
+}
+
+// A text's first code units packed into integers, so that most comparisons of texts are a
+// comparison of integers.
+constexpr qsizetype PrefixUnits = 16;
+using Prefix = std::array<uint64_t, PrefixUnits / 4>;
+
+Prefix prefixOf(QStringView text)
+{
+    Prefix prefix;
+    for (size_t word = 0; word < prefix.size(); ++word)
+        prefix[word] = packedUnits(text, qsizetype(word) * 4);
+    return prefix;
+}
+
+// A text of id, its prefix at hand.
+struct PrefixedText
+{
+    Prefix prefix;
+    uint32_t id;
+};
+
+// Sorts the texts by their prefixes, and by the whole texts, found by id, where those are equal.
+template <typename TextOf> void sortPrefixed(std::vector<PrefixedText> &texts, TextOf textOf)
+{
+    std::sort(texts.begin(), texts.end(), [&textOf](const PrefixedText &a, const PrefixedText &b) {
+        for (size_t word = 0; word < a.prefix.size(); ++word) {
+            if (a.prefix[word] != b.prefix[word])
+                return a.prefix[word] < b.prefix[word];
+        }
+        // QStringView orders by UTF-16 code units, with no locale rules.
+        return textOf(a.id) < textOf(b.id);
+    });
 }
 
 // Ranks texts: equal texts share a rank, and ranks order as the texts do by their UTF-16 code
@@ -150,16 +192,6 @@ private:
         for (uint32_t &id : ranks)
             id = rankOfId[id];
         return uint32_t(rankOfId.size());
-    }
-
-    // Four code units from unit first on, packed into an integer that orders as they do; units
-    // past the end count as 0.
-    static uint64_t packedUnits(QStringView text, qsizetype first)
-    {
-        uint64_t packed = 0;
-        for (qsizetype i = first; i < first + 4; ++i)
-            packed = packed << 16 | (i < text.size() ? text[i].unicode() : 0u);
-        return packed;
     }
 
     // Where the parts meet: part k holds the texts whose first four units, packed, are at least
@@ -291,10 +323,7 @@ private:
     // A distinct text, with its first code units packed while the text is at hand.
     void addText(QStringView text, uint64_t hash)
     {
-        Prefix prefix;
-        for (size_t word = 0; word < prefix.size(); ++word)
-            prefix[word] = packedUnits(text, qsizetype(word) * 4);
-        m_distinct.push_back({prefix, uint32_t(m_texts.size())});
+        m_distinct.push_back({prefixOf(text), uint32_t(m_texts.size())});
         m_texts.push_back(text);
         m_hashes.push_back(hash);
     }
@@ -316,53 +345,38 @@ private:
     // units packed into integers, and by the whole texts where those are equal.
     std::vector<uint32_t> sortRanks()
     {
-        std::sort(m_distinct.begin(), m_distinct.end(),
-                  [this](const Distinct &a, const Distinct &b) {
-                      for (size_t word = 0; word < a.prefix.size(); ++word) {
-                          if (a.prefix[word] != b.prefix[word])
-                              return a.prefix[word] < b.prefix[word];
-                      }
-                      // QStringView orders by UTF-16 code units, with no locale rules.
-                      return m_texts[a.id] < m_texts[b.id];
-                  });
+        sortPrefixed(m_distinct, [this](uint32_t id) { return m_texts[id]; });
         std::vector<uint32_t> rankOfId(m_distinct.size());
         for (uint32_t rank = 0; rank < m_distinct.size(); ++rank)
             rankOfId[m_distinct[rank].id] = rank;
         return rankOfId;
     }
 
-    static constexpr qsizetype PrefixUnits = 16;
-    using Prefix = std::array<uint64_t, PrefixUnits / 4>;
-    struct Distinct
-    {
-        Prefix prefix;
-        uint32_t id;
-    };
-
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
     std::vector<QStringView> m_texts;
     std::vector<uint64_t> m_hashes;
-    std::vector<Distinct> m_distinct;
+    std::vector<PrefixedText> m_distinct;
     std::unordered_map<std::u16string_view, uint32_t> m_collided;
 };
 
-// The rank of each distinct value of a column of few distinct texts, by its index: ranks order
+// The rank of each distinct value of a column of repeating texts, by its index: ranks order
 // as the texts do by their UTF-16 code units, so that a million players sort by integers
 // without a look at their texts.
 std::vector<uint32_t> distinctRanks(const TextColumn &texts)
 {
-    std::vector<uint32_t> order(size_t(texts.distinctCount()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&texts](uint32_t a, uint32_t b) {
-        return texts.distinctValue(a) < texts.distinctValue(b);
-    });
+    const auto valueOf = [&texts](uint32_t k) { return texts.distinctValue(k); };
+    std::vector<PrefixedText> order(size_t(texts.distinctCount()));
+    for (uint32_t k = 0; k < order.size(); ++k)
+        order[k] = {prefixOf(valueOf(k)), k};
+    sortPrefixed(order, valueOf);
     std::vector<uint32_t> rankOf(order.size());
     uint32_t rank = 0;
     for (size_t k = 0; k < order.size(); ++k) {
-        if (k > 0 && texts.distinctValue(order[k]) != texts.distinctValue(order[k - 1]))
+        if (k > 0 && (order[k].prefix != order[k - 1].prefix ||
+                      valueOf(order[k].id) != valueOf(order[k - 1].id)))
             ++rank;
-        rankOf[order[k]] = rank;
+        rankOf[order[k].id] = rank;
     }
     return rankOf;
 }

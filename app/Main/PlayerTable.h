@@ -15,9 +15,9 @@
 class PlayerTable
 {
 public:
-    // Countries, clubs and positions repeat: each distinct text is kept once. The numbers are
-    // kept as numbers where their texts allow it.
-    TextColumn NameArr;
+    // Names, countries, clubs and positions repeat: each distinct text is kept once. The numbers
+    // are kept as numbers where their texts allow it.
+    TextColumn NameArr{TextColumn::Kind::Distinct};
     TextColumn CountryArr{TextColumn::Kind::Distinct};
     TextColumn ClubArr{TextColumn::Kind::Distinct};
     TextColumn PosArr{TextColumn::Kind::Distinct};

@@ -19,8 +19,7 @@
 namespace {
 
 // The fields of a record line that the table keeps, and where the abilities are.
-constexpr int NameField = 1;
-constexpr std::array<int, 3> DistinctFields = {2, 3, 4};
+constexpr std::array<int, 4> DistinctFields = {1, 2, 3, 4};
 constexpr std::array<int, 7> NumberFields = {5, 6, 7, 8, 9, 11, 22};
 constexpr int FirstAbilityField = 12;
 constexpr int FieldCount = 23;
@@ -162,7 +161,6 @@ RecordBatch::RecordBatch(bool utf8)
 void RecordBatch::clear()
 {
     m_rows.clear();
-    m_nameChars.clear();
     m_svChars.clear();
     for (DistinctBytes &distinct : m_distinct)
         distinct.clear();
@@ -202,11 +200,13 @@ void RecordBatch::DistinctBytes::clear()
 {
     m_slots.clear();
     m_texts.clear();
+    m_hashes.clear();
 }
 
-void RecordBatch::DistinctBytes::grow()
+void RecordBatch::DistinctBytes::grow(size_t atLeast)
 {
-    std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2), Slot{nullptr, 0, -1});
+    std::vector<Slot> old(std::max<size_t>({64, m_slots.size() * 2, std::bit_ceil(atLeast)}),
+                          Slot{nullptr, 0, -1});
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot &slot : old) {
@@ -234,6 +234,12 @@ int32_t RecordBatch::DistinctBytes::indexOf(const char *bytes, uint32_t size, Re
     }
     const int32_t index = int32_t(m_texts.size());
     m_texts.append(batch.decoded(bytes, size));
+    try {
+        m_hashes.push_back(qHash(m_texts[index]));
+    } catch (...) {
+        m_texts.truncate(index);
+        throw;
+    }
     m_slots[at] = {bytes, size, index};
     return index;
 }
@@ -283,8 +289,6 @@ bool RecordBatch::readRecord(const char *const *starts, const char *const *ends)
     }
     row.svEnd = uint32_t(m_svChars.size());
     row.score = int32_t(std::min<int64_t>(score, INT32_MAX));
-    decode(m_nameChars, starts[NameField], size_t(ends[NameField] - starts[NameField]));
-    row.nameEnd = uint32_t(m_nameChars.size());
     for (int d = 0; d < DistinctColumns; ++d) {
         const int f = DistinctFields[size_t(d)];
         row.cells[size_t(d)] =
@@ -307,7 +311,6 @@ void RecordBatch::read(const char *begin, const char *end, qsizetype maxLineByte
         if (size_t(end - begin) > std::numeric_limits<uint32_t>::max())
             throw std::length_error("batch");
         m_rows.reserve(size_t(end - begin) / 64);
-        m_nameChars.reserve(size_t(end - begin) / 4);
         m_svChars.reserve(size_t(end - begin) / 8);
         SeparatorScanner scanner(begin, end);
         std::array<const char *, FieldCount> starts;
@@ -351,9 +354,9 @@ void RecordBatch::read(const char *begin, const char *end, qsizetype maxLineByte
 
 namespace {
 
-std::array<TextColumn *, 3> distinctColumns(PlayerTable &table)
+std::array<TextColumn *, 4> distinctColumns(PlayerTable &table)
 {
-    return {&table.CountryArr, &table.ClubArr, &table.PosArr};
+    return {&table.NameArr, &table.CountryArr, &table.ClubArr, &table.PosArr};
 }
 
 std::array<TextColumn *, 7> numberColumns(PlayerTable &table)
@@ -367,16 +370,13 @@ std::array<TextColumn *, 7> numberColumns(PlayerTable &table)
 void RecordBatch::reserve(PlayerTable &table, const std::vector<const RecordBatch *> &batches)
 {
     qsizetype players = 0;
-    size_t nameChars = 0;
     size_t svChars = 0;
     for (const RecordBatch *batch : batches) {
         players += batch->players();
         if (batch->players() > 0) {
-            nameChars += batch->m_rows.back().nameEnd;
             svChars += batch->m_rows.back().svEnd;
         }
     }
-    table.NameArr.reserveMore(players, nameChars);
     table.SVArr.reserveMore(players, svChars);
     for (TextColumn *column : distinctColumns(table))
         column->reserveMore(players, 0);
@@ -400,7 +400,6 @@ RecordBatch::Placement RecordBatch::place(PlayerTable &table) const
     std::array<qsizetype, NumberColumns> exceptionCounts;
     for (int n = 0; n < NumberColumns; ++n)
         exceptionCounts[size_t(n)] = numbers[size_t(n)]->exceptionTexts().size();
-    const size_t nameChars = m_rows.back().nameEnd;
     const size_t svChars = m_rows.back().svEnd;
 
     // Everything that can fail comes first; the room taken after it is reserved already.
@@ -413,13 +412,18 @@ RecordBatch::Placement RecordBatch::place(PlayerTable &table) const
         }
         for (int d = 0; d < DistinctColumns; ++d) {
             const TextPool &texts = m_distinct[size_t(d)].texts();
+            const std::vector<size_t> &hashes = m_distinct[size_t(d)].hashes();
+            TextColumn &column = *distinct[size_t(d)];
+            constexpr qsizetype Ahead = 16;
             std::vector<int32_t> &index = placement.distinctIndex[size_t(d)];
             index.resize(size_t(texts.size()));
             for (qsizetype k = 0; k < texts.size(); ++k) {
-                index[size_t(k)] = distinct[size_t(d)]->distinctIndexOf(texts[k]);
-                if (d == 0)
+                if (k + Ahead < texts.size())
+                    column.prefetchDistinct(hashes[size_t(k + Ahead)]);
+                index[size_t(k)] = column.distinctIndexOf(texts[k], hashes[size_t(k)]);
+                if (d == CountryDistinct)
                     table.CheckCountry(texts[k]);
-                else if (d == 1)
+                else if (d == ClubDistinct)
                     table.CheckClub(texts[k]);
             }
         }
@@ -434,7 +438,6 @@ RecordBatch::Placement RecordBatch::place(PlayerTable &table) const
         throw;
     }
 
-    placement.names = table.NameArr.appendTexts(players, nameChars);
     placement.sv = table.SVArr.appendTexts(players, svChars);
     for (int d = 0; d < DistinctColumns; ++d)
         placement.cells[size_t(d)] = distinct[size_t(d)]->appendSlots(players);
@@ -451,12 +454,9 @@ void RecordBatch::fill(const Placement &placement) const
     const qsizetype players = this->players();
     if (players == 0)
         return;
-    std::copy(m_nameChars.begin(), m_nameChars.begin() + m_rows.back().nameEnd,
-              placement.names.chars);
     std::copy(m_svChars.begin(), m_svChars.begin() + m_rows.back().svEnd, placement.sv.chars);
     for (qsizetype i = 0; i < players; ++i) {
         const Row &row = m_rows[size_t(i)];
-        placement.names.ends[i] = placement.names.base + row.nameEnd;
         placement.sv.ends[i] = placement.sv.base + row.svEnd;
         placement.scores[i] = row.score;
     }

@@ -45,11 +45,10 @@ public:
     // Where the players of a batch go in the table.
     struct Placement
     {
-        TextPool::Room names;
         TextPool::Room sv;
-        std::array<int32_t *, 10> cells;
+        std::array<int32_t *, 11> cells;
         int32_t *scores;
-        std::array<std::vector<int32_t>, 3> distinctIndex;
+        std::array<std::vector<int32_t>, 4> distinctIndex;
         std::array<int32_t, 7> exceptionBases;
     };
 
@@ -57,23 +56,26 @@ public:
     // them moves nothing. Throws when memory runs out, the table unchanged.
     static void reserve(PlayerTable &table, const std::vector<const RecordBatch *> &batches);
     // Adds the batch's players to the table after those it holds, their texts still to be
-    // filled in, and the new countries and clubs to its distinct lists. When memory runs out,
-    // the table and its lists stay as they were.
+    // filled in, and the new names, countries and clubs to its distinct lists. When memory runs
+    // out, the table and its lists stay as they were.
     Placement place(PlayerTable &table) const;
     // Writes the players into their place; the batches of one stretch may do it side by side.
     void fill(const Placement &placement) const;
 
 private:
-    // The cells of one player: country, club and position, then the numbers of age, talent,
-    // salary, power, health, price and "Тур"; the score; where the name and the abilities end.
+    // The cells of one player: name, country, club and position, then the numbers of age,
+    // talent, salary, power, health, price and "Тур"; the score; where the abilities end.
     struct Row
     {
-        std::array<int32_t, 10> cells;
+        std::array<int32_t, 11> cells;
         int32_t score;
-        uint32_t nameEnd;
         uint32_t svEnd;
     };
-    static constexpr int DistinctColumns = 3;
+    static constexpr int DistinctColumns = 4;
+    // Which of the distinct columns have their values checked into the table's lists.
+    static constexpr int NameDistinct = 0;
+    static constexpr int CountryDistinct = 1;
+    static constexpr int ClubDistinct = 2;
     static constexpr int NumberColumns = 7;
 
     // The distinct texts of one column met in the batch, found by their bytes.
@@ -84,6 +86,10 @@ private:
         // The index of the text of these bytes in texts(), decoding and adding it when new.
         int32_t indexOf(const char *bytes, uint32_t size, RecordBatch &batch);
         const TextPool &texts() const { return m_texts; }
+        // qHash of each of texts(), worked out on the reading thread.
+        const std::vector<size_t> &hashes() const { return m_hashes; }
+        // Doubles the slots, to at least atLeast.
+        void grow(size_t atLeast = 0);
 
     private:
         struct Slot
@@ -92,9 +98,9 @@ private:
             uint32_t size;
             int32_t index;
         };
-        void grow();
         std::vector<Slot> m_slots;
         TextPool m_texts;
+        std::vector<size_t> m_hashes;
     };
 
     void clear();
@@ -107,7 +113,6 @@ private:
     bool m_utf8;
     QStringDecoder m_decoder;
     std::vector<Row> m_rows;
-    RawVector<char16_t> m_nameChars;
     RawVector<char16_t> m_svChars;
     std::array<DistinctBytes, DistinctColumns> m_distinct;
     std::array<TextPool, NumberColumns> m_exceptions;

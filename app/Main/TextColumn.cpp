@@ -133,21 +133,47 @@ int32_t TextColumn::slotFor(QStringView text)
     return -int32_t(m_texts.size());
 }
 
+void TextColumn::growDistinctIndex()
+{
+    std::vector<DistinctSlot> table(std::max<size_t>(64, m_distinctIndex.size() * 2),
+                                    DistinctSlot{0, -1});
+    const size_t mask = table.size() - 1;
+    for (qsizetype k = 0; k < m_texts.size(); ++k) {
+        const size_t hash = qHash(m_texts[k]);
+        size_t at = hash & mask;
+        while (table[at].index >= 0)
+            at = (at + 1) & mask;
+        table[at] = {uint32_t(uint64_t(hash) >> 32), int32_t(k)};
+    }
+    m_distinctIndex.swap(table);
+}
+
 int32_t TextColumn::distinctIndexOf(QStringView value)
 {
-    const QString key = value.toString();
-    const auto found = m_distinctIndex.constFind(key);
-    if (found != m_distinctIndex.constEnd())
-        return found.value();
-    const int32_t index = int32_t(m_texts.size());
-    // The key, not the value: the value may be one of the texts the pool is about to move.
-    m_texts.append(key);
-    try {
-        m_distinctIndex.insert(key, index);
-    } catch (...) {
-        m_texts.truncate(index);
-        throw;
+    return distinctIndexOf(value, qHash(value));
+}
+
+int32_t TextColumn::distinctIndexOf(QStringView value, size_t hash)
+{
+    if (size_t(m_texts.size()) * 2 >= m_distinctIndex.size())
+        growDistinctIndex();
+    const size_t mask = m_distinctIndex.size() - 1;
+    const uint32_t check = uint32_t(uint64_t(hash) >> 32);
+    size_t at = hash & mask;
+    for (;; at = (at + 1) & mask) {
+        const DistinctSlot &slot = m_distinctIndex[at];
+        if (slot.index < 0)
+            break;
+        if (slot.check == check && m_texts[slot.index] == value)
+            return slot.index;
     }
+    const int32_t index = int32_t(m_texts.size());
+    // A value within the pool itself is copied first: adding may move the pool's characters.
+    if (m_texts.holds(value))
+        m_texts.append(value.toString());
+    else
+        m_texts.append(value);
+    m_distinctIndex[at] = {check, index};
     return index;
 }
 
@@ -197,7 +223,7 @@ void TextColumn::clear()
 {
     m_texts.clear();
     m_slots = {};
-    m_distinctIndex.clear();
+    m_distinctIndex = {};
 }
 
 void TextColumn::truncate(qsizetype count)

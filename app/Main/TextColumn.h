@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,14 @@ public:
     void releaseSpare();
     // Whether much more room is held than used.
     bool hasMuchSpare() const;
+    // Whether the text lies in the pool's own characters, which adding may move.
+    bool holds(QStringView text) const
+    {
+        const std::less<const char16_t *> before;
+        const char16_t *at = text.utf16();
+        return !text.isEmpty() && !before(at, m_chars.data()) &&
+               before(at, m_chars.data() + m_chars.size());
+    }
 
     // Room for count more texts of chars characters in all, at the end: the caller writes the
     // characters, and each text's end counted from the first character of the room.
@@ -71,7 +80,7 @@ private:
 };
 
 // One column of the player table: a text per player, kept in the form that suits the column.
-// Plain texts are held as they are. A column of few distinct values keeps each once and an
+// Plain texts are held as they are. A column of repeating values keeps each once and an
 // index per player. A column of numbers keeps the number itself when its text is the number's
 // usual form ("7", never "007", " 7", "+7" or "-0") and small; any other text is kept as it is.
 // Whatever the form, the column gives back each text exactly as stored.
@@ -172,10 +181,25 @@ public:
     // kept number, or EmptySlot for the empty text, or -1 - k for the k-th text of
     // exceptionTexts().
     int32_t *appendSlots(qsizetype count);
-    // Distinct: the index of the value, added when it is new.
+    // Distinct: the index of the value, added when it is new; hash is qHash(value).
     int32_t distinctIndexOf(QStringView value);
+    int32_t distinctIndexOf(QStringView value, size_t hash);
+    // Distinct: starts reading where the value of this hash is looked for, so that looking up
+    // many values in turn does not wait on memory for each.
+    void prefetchDistinct(size_t hash) const
+    {
+#if defined(__GNUC__)
+        if (!m_distinctIndex.empty())
+            __builtin_prefetch(&m_distinctIndex[hash & (m_distinctIndex.size() - 1)]);
+#else
+        Q_UNUSED(hash);
+#endif
+    }
     // Number: the texts that are kept as texts.
-    TextPool &exceptionTexts() { return m_texts; }
+    TextPool &exceptionTexts()
+    {
+        return m_texts;
+    }
 
 private:
     static constexpr size_t NumberWidth = 5;
@@ -190,7 +214,17 @@ private:
 
     Kind m_kind;
     // Plain: the texts; Distinct: the distinct values; Number: the texts kept as texts.
+    void growDistinctIndex();
+
     TextPool m_texts;
     RawVector<int32_t> m_slots;
-    QHash<QString, int32_t> m_distinctIndex;
+    // Distinct: an open-addressed table of positions in m_texts (-1 for none), with part of
+    // each text's hash to pass over most other texts unread: a million distinct values cost
+    // a few bytes each rather than a hashed copy of each.
+    struct DistinctSlot
+    {
+        uint32_t check;
+        int32_t index;
+    };
+    std::vector<DistinctSlot> m_distinctIndex;
 };
