@@ -257,16 +257,7 @@ bool MarketListReader::readLine(QStringView &line)
         return false;
     }
     m_lastLine = m_lineNumber;
-    // UTF-8 never needs more UTF-16 units than it has bytes.
-    m_line.resize(bytes.size());
-    QChar *out = m_line.data();
-    if (m_utf8) {
-        out = m_decoder.appendToBuffer(out, bytes);
-    } else {
-        for (const char byte : bytes)
-            *out++ = QChar(Windows1251::toUnicode(uchar(byte)));
-    }
-    m_line.resize(out - m_line.constData());
+    m_line = m_utf8 ? QString(m_decoder(bytes)) : Windows1251::decode(bytes);
     line = m_line;
     return true;
 }
