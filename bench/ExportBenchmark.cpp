@@ -17,7 +17,10 @@ namespace {
 struct DiscardingProgram final : SpreadsheetProgram
 {
     bool isRegistered() override { return true; }
-    bool open(const QString &path) override { return QFile::remove(path); }
+    QString open(const QString &path) override
+    {
+        return QFile::remove(path) ? QString() : QStringLiteral("not written");
+    }
 };
 
 // Counts the late-bound calls on their way to the objects they are meant for.

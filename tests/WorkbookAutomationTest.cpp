@@ -26,10 +26,10 @@ struct StandInProgram final : SpreadsheetProgram
     QStringList opened;
 
     bool isRegistered() override { return registered; }
-    bool open(const QString &path) override
+    QString open(const QString &path) override
     {
         opened << path;
-        return true;
+        return {};
     }
 };
 
@@ -118,7 +118,7 @@ void WorkbookAutomationTest::writeFailureSaysWhatHappened_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("file size limit")
-        << qsizetype(10) << rlim_t(2048) << "файл больше, чем система разрешает записать";
+        << qsizetype(10) << rlim_t(2048) << "файл превысил допустимый размер";
     QTest::newRow("cell over 32767 characters")
         << qsizetype(32768) << RLIM_INFINITY
         << "в ячейке больше 32767 знаков, столько лист не вмещает";
@@ -312,7 +312,7 @@ void WorkbookAutomationTest::openerHandsOverThePathAsIs()
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
 
     const QString path = m_temp.filePath("Mercat $(touch x); rm -rf 'y' \"z\".xlsx");
-    QVERIFY(DesktopSpreadsheetProgram().open(path));
+    QCOMPARE(DesktopSpreadsheetProgram().open(path), QString());
     qputenv("PATH", oldPath);
 
     QTRY_VERIFY(QFileInfo(record).size() > 0);

@@ -21,10 +21,10 @@ struct StandInProgram final : SpreadsheetProgram
         : opened(opened)
     {}
     bool isRegistered() override { return true; }
-    bool open(const QString &path) override
+    QString open(const QString &path) override
     {
         *opened << path;
-        return true;
+        return {};
     }
 };
 
