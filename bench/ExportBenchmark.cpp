@@ -122,8 +122,9 @@ static void BM_ExportLoadedList(benchmark::State &state)
 
     WorkbookAutomation workbook(std::make_unique<DiscardingProgram>());
     for (auto _ : state)
-        exportToExcel(workbook, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount,
-                      cellText, [] {});
+        exportToExcel(
+            workbook, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount, cellText,
+            [](int32_t, int32_t) {}, [] {});
     const double peak = statusMegabytes("VmHWM:");
     state.counters["before_load_MB"] = before;
     state.counters["loaded_list_MB"] = loaded;
@@ -152,8 +153,9 @@ static void BM_ExportToWorkbook(benchmark::State &state)
     int calls = 0;
     CountingAutomation automation(workbook, calls);
     for (auto _ : state)
-        exportToExcel(automation, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount,
-                      cellText, [] {});
+        exportToExcel(
+            automation, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount, cellText,
+            [](int32_t, int32_t) {}, [] {});
     state.counters["calls"] = double(calls) / double(state.iterations());
 }
 BENCHMARK(BM_ExportToWorkbook)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -91,8 +91,14 @@ public:
             throw AutomationError(u"Книга защищена.", AutomationCode::Fail);
         }
         for (const Argument &argument : arguments) {
-            if (const auto *array = std::get_if<TextArrayRef>(&argument))
+            if (const auto *array = std::get_if<TextArrayRef>(&argument)) {
+                // Excel takes every text in during the put, as this does.
                 m_recorder.values = *array->array;
+                for (int32_t r = 1; r <= array->array->rows(); ++r) {
+                    for (int32_t c = 1; c <= array->array->columns(); ++c)
+                        array->array->at(r, c);
+                }
+            }
         }
         if (kind == InvokeKind::PropertyPut) {
             m_recorder.calls << line;

@@ -43,6 +43,8 @@ void writeFile(const QString &path, const QByteArray &bytes, bool executable = f
         file.setPermissions(file.permissions() | QFile::ExeOwner);
 }
 
+const ExportProgress noProgress = [](int32_t, int32_t) {};
+
 } // namespace
 
 class WorkbookAutomationTest : public QObject
@@ -91,8 +93,8 @@ void WorkbookAutomationTest::visibleWritesNewWorkbookAndOpensIt()
         return QStringLiteral("%1:%2").arg(column).arg(row);
     };
     int shown = 0;
-    exportToExcel(*m_automation, 3, 14, cell, [&] { ++shown; });
-    exportToExcel(*m_automation, 1, 14, cell, [&] { ++shown; });
+    exportToExcel(*m_automation, 3, 14, cell, noProgress, [&] { ++shown; });
+    exportToExcel(*m_automation, 1, 14, cell, noProgress, [&] { ++shown; });
 
     QCOMPARE(shown, 2);
     QCOMPARE(m_program->opened.size(), 2);
@@ -144,7 +146,7 @@ void WorkbookAutomationTest::writeFailureSaysWhatHappened()
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
     QString text;
     try {
-        exportToExcel(*m_automation, 2000, 14, cell, [] {});
+        exportToExcel(*m_automation, 2000, 14, cell, noProgress, [] {});
     } catch (const AutomationError &error) {
         text = qt(error.text());
     }

@@ -92,7 +92,7 @@ void WorkbookReadBackTest::libreOfficeShowsGridTexts()
     WorkbookAutomation automation(std::make_unique<StandInProgram>(&opened));
     exportToExcel(
         automation, 251, 14, [&grid](int column, int row) { return grid.cellText(column, row); },
-        [] {});
+        [](int32_t, int32_t) {}, [] {});
     qputenv("TMPDIR", oldTmpdir);
     QCOMPARE(opened.size(), 1);
 
