@@ -380,7 +380,10 @@ private:
 
 } // namespace
 
-DesktopSpreadsheetProgram::DesktopSpreadsheetProgram() = default;
+DesktopSpreadsheetProgram::DesktopSpreadsheetProgram(int answerMilliseconds)
+    : m_answerMilliseconds(answerMilliseconds)
+{}
+
 DesktopSpreadsheetProgram::~DesktopSpreadsheetProgram() = default;
 
 bool DesktopSpreadsheetProgram::isRegistered()
@@ -392,12 +395,12 @@ bool DesktopSpreadsheetProgram::isRegistered()
          QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
     if (!query.waitForStarted())
         return false;
-    if (!query.waitForFinished(AnswerMilliseconds)) {
+    if (!query.waitForFinished(m_answerMilliseconds)) {
         query.kill();
         query.waitForFinished();
         throw failure(QStringLiteral("Рабочий стол не ответил, какой программой открывать книги: "
                                      "xdg-mime молчал %1 с.")
-                          .arg(AnswerMilliseconds / 1000));
+                          .arg(m_answerMilliseconds / 1000.0));
     }
     return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
            !query.readAllStandardOutput().trimmed().isEmpty();

@@ -25,17 +25,18 @@ public:
 class DesktopSpreadsheetProgram final : public SpreadsheetProgram
 {
 public:
-    DesktopSpreadsheetProgram();
+    // How long xdg-mime may take to answer which program opens workbooks.
+    explicit DesktopSpreadsheetProgram(int answerMilliseconds = 10000);
     ~DesktopSpreadsheetProgram() override;
 
     bool isRegistered() override;
     QString open(const QString &path) override;
 
-    // How long xdg-mime may take to answer, and how long xdg-open is given to fail.
-    static constexpr int AnswerMilliseconds = 10000;
+    // How long xdg-open is given to fail before the workbook counts as shown.
     static constexpr int OpeningMilliseconds = 2000;
 
 private:
+    int m_answerMilliseconds;
     // The xdg-open still running, each showing a workbook.
     std::vector<std::unique_ptr<QProcess>> m_opening;
 };
