@@ -1,7 +1,8 @@
 #!/bin/sh
-# Exports 200 000 players from the real program under a file size limit of 1 MB, on an X server
-# (run it through OnXvfb.sh): the program must say so and live on, and leave no workbook behind.
-# Usage: ExportLimitXvfbTest.sh PROGRAM GENERATOR
+# Exports from the real program on an X server (run it through OnXvfb.sh): 200 000 players under
+# a file size limit of 1 MB, where the program must say so, live on and leave no workbook behind;
+# then a million players stopped by SIGTERM midway, which must leave no broken workbook.
+# Usage: ExportXvfbTest.sh PROGRAM GENERATOR
 set -eu
 program=$1
 generator=$2
@@ -27,29 +28,34 @@ fail() {
 }
 
 "$generator" --players 200000 --seed 1 "$work/list.mkl" >/dev/null
+"$generator" --players 1000000 --seed 1 "$work/large.mkl" >/dev/null
 # A desktop whose program for workbooks is registered and records what it is handed.
 mkdir "$work/bin" "$work/tmp"
 printf '#!/bin/sh\necho calc.desktop\n' >"$work/bin/xdg-mime"
 printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-mime" "$work/bin/xdg-open"
 
-PATH="$work/bin:$PATH" TMPDIR="$work/tmp" prlimit --fsize=1000000 -- "$program" "$work/list.mkl" &
-app=$!
-
 # The windows of the program that are on screen; one more once the message box shows.
 windows() {
     xdotool search --onlyvisible --pid "$app" 2>/dev/null || true
 }
-tries=0
-until [ -n "$(windows)" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || fail "the window did not appear"
-    sleep 0.1
-done
-window=$(windows | head -n 1)
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 1
-xdotool key --window "$window" F8
+# Waits for the main window, lets the list load and presses F8.
+export_list() {
+    tries=0
+    until [ -n "$(windows)" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 300 ] || fail "the window did not appear"
+        sleep 0.1
+    done
+    window=$(windows | head -n 1)
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 1
+    xdotool key --window "$window" F8
+}
+
+PATH="$work/bin:$PATH" TMPDIR="$work/tmp" prlimit --fsize=1000000 -- "$program" "$work/list.mkl" &
+app=$!
+export_list
 
 tries=0
 until [ "$(windows | wc -l)" -ge 2 ]; do
@@ -75,3 +81,17 @@ wait "$app" || status=$?
 app=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "PASS: a message, the program alive, nothing left in the temporary folder"
+
+PATH="$work/bin:$PATH" TMPDIR="$work/tmp" "$program" "$work/large.mkl" &
+app=$!
+export_list
+sleep 1.5
+kill -TERM "$app"
+wait "$app" || true
+app=""
+# A workbook that is there is whole: the export may have ended before the signal came.
+for workbook in "$work"/tmp/Mercat-*.xlsx; do
+    [ -e "$workbook" ] || continue
+    python3 -m zipfile -t "$workbook" >/dev/null || fail "a broken workbook: $workbook"
+done
+echo "PASS: SIGTERM during an export left no broken workbook: $(ls "$work/tmp" | grep -c '^Mercat' || true) file(s)"
