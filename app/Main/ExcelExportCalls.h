@@ -15,6 +15,12 @@ void checkFitsWorksheet(qsizetype players);
 // The rows of the worksheet read from the grid so far, and all its rows.
 using ExportProgress = std::function<void(int32_t rowsRead, int32_t rows)>;
 
+// The grid's rows × columns texts as a streamed array: read from cellText(column, row), counted
+// from 0, a window of rows at a time, telling progress after each window.
+TextArray streamedGridTexts(int32_t rows, int32_t columns,
+                            const std::function<QString(int column, int row)> &cellText,
+                            const ExportProgress &progress);
+
 // Hands rows × columns texts to a new Excel workbook in twelve late-bound calls, all of them
 // in one bulk "Value" put, and makes Excel visible. cellText(column, row) counts from 0; the
 // put reads the texts as the workbook takes them in, telling progress after each window of
