@@ -189,10 +189,12 @@ static void BM_ExportToWorkbook(benchmark::State &state)
 int main(int argc, char **argv)
 {
     constexpr int FullSheet = 1048575;
+    // Its CPU time is the process's, the compressing threads' included.
     benchmark::RegisterBenchmark("BM_ExportLoadedList", BM_ExportLoadedList)
         ->Arg(FullSheet)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ReadViewTexts", BM_ReadViewTexts)
         ->Arg(FullSheet)
@@ -209,8 +211,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::string sheet = "/";
     sheet += std::to_string(FullSheet);
-    sheet += "/iterations:1/real_time";
-    reporter.printRatio("BM_ExportLoadedList" + sheet, "BM_ReadViewTexts" + sheet);
+    sheet += "/iterations:1/";
+    reporter.printRatio("BM_ExportLoadedList" + sheet + "process_time/real_time",
+                        "BM_ReadViewTexts" + sheet + "real_time");
     benchmark::Shutdown();
     return 0;
 }
