@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // Past the file size limit a write then fails with a message instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mercat"));
     // Desktops match the window to its menu entry and icon by this name.

@@ -1,3 +1,4 @@
+#include "BenchmarkSupport.h"
 #include "ExcelExportCalls.h"
 #include "MarketListGenerator.h"
 #include "MarketListReader.h"
@@ -17,7 +18,10 @@ namespace {
 struct DiscardingProgram final : SpreadsheetProgram
 {
     bool isRegistered() override { return true; }
-    bool open(const QString &path) override { return QFile::remove(path); }
+    QString open(const QString &path) override
+    {
+        return QFile::remove(path) ? QString() : QStringLiteral("not written");
+    }
 };
 
 // Counts the late-bound calls on their way to the objects they are meant for.
@@ -90,49 +94,74 @@ void restartPeak()
 
 } // namespace
 
-// A list of that many players read from its file, and then its whole view exported: the
-// export's peak memory against the memory of the loaded list alone.
+// A generated list of that many players read from its file, with a grid over its whole view,
+// and the process's resident memory once it is loaded.
+struct LoadedList
+{
+    explicit LoadedList(int players)
+    {
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QString path = temp.filePath(QStringLiteral("list.mkl"));
+        const QString error = writeMarketList(path, players, 1);
+        if (!error.isEmpty())
+            qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
+        restartPeak();
+        before = statusMegabytes("VmRSS:");
+        {
+            MarketListReader reader(path);
+            reader.readHeader();
+            reader.readPlayers(table);
+        }
+        table.showAllPlayers();
+        grid.setView(table.ViewIdx);
+        QFile::remove(path);
+        restartPeak();
+        loaded = statusMegabytes("VmRSS:");
+    }
+
+    int32_t rows() const { return int32_t(table.ViewIdx.size() + 1); }
+    QString cellText(int column, int row) const { return grid.cellText(column, row); }
+
+    QTemporaryDir temp;
+    PlayerTable table;
+    PlayerGridModel grid{table};
+    double before = 0;
+    double loaded = 0;
+};
+
+// The list's whole view exported: the time, and the export's peak memory against the memory of
+// the loaded list alone.
 static void BM_ExportLoadedList(benchmark::State &state)
 {
-    QTemporaryDir temp;
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    const QString path = temp.filePath(QStringLiteral("list.mkl"));
-    const QString error = writeMarketList(path, state.range(0), 1);
-    if (!error.isEmpty())
-        qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
-
-    restartPeak();
-    const double before = statusMegabytes("VmRSS:");
-    PlayerTable table;
-    {
-        MarketListReader reader(path);
-        reader.readHeader();
-        reader.readPlayers(table);
-    }
-    table.showAllPlayers();
-    PlayerGridModel grid(table);
-    grid.setView(table.ViewIdx);
-    QFile::remove(path);
-    restartPeak();
-    const double loaded = statusMegabytes("VmRSS:");
-    const auto cellText = [&grid](int column, int row) { return grid.cellText(column, row); };
-
+    LoadedList list(int(state.range(0)));
+    const auto cellText = [&list](int column, int row) { return list.cellText(column, row); };
     WorkbookAutomation workbook(std::make_unique<DiscardingProgram>());
     for (auto _ : state)
-        exportToExcel(workbook, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount,
-                      cellText, [] {});
+        exportToExcel(
+            workbook, list.rows(), PlayerGridModel::ColumnCount, cellText, [](int32_t, int32_t) {},
+            [] {});
     const double peak = statusMegabytes("VmHWM:");
-    state.counters["before_load_MB"] = before;
-    state.counters["loaded_list_MB"] = loaded;
+    state.counters["before_load_MB"] = list.before;
+    state.counters["loaded_list_MB"] = list.loaded;
     state.counters["export_peak_MB"] = peak;
-    state.counters["peak_over_list"] = peak / loaded;
+    state.counters["peak_over_list"] = peak / list.loaded;
 }
-BENCHMARK(BM_ExportLoadedList)
-    ->Arg(1000000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+
+// The floor of an export: the same view's texts read from the grid as the export reads them,
+// window by window into UTF-8, and nothing written.
+static void BM_ReadViewTexts(benchmark::State &state)
+{
+    LoadedList list(int(state.range(0)));
+    const auto cellText = [&list](int column, int row) { return list.cellText(column, row); };
+    for (auto _ : state) {
+        const TextArray texts = streamedGridTexts(list.rows(), PlayerGridModel::ColumnCount,
+                                                  cellText, [](int32_t, int32_t) {});
+        std::size_t bytes = 0;
+        for (int32_t r = 1; r <= texts.rows(); ++r)
+            bytes += texts.at(r, 1).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
 
 // A view of that many players through the workbook back end, written to a real file.
 static void BM_ExportToWorkbook(benchmark::State &state)
@@ -149,8 +178,42 @@ static void BM_ExportToWorkbook(benchmark::State &state)
     int calls = 0;
     CountingAutomation automation(workbook, calls);
     for (auto _ : state)
-        exportToExcel(automation, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount,
-                      cellText, [] {});
+        exportToExcel(
+            automation, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount, cellText,
+            [](int32_t, int32_t) {}, [] {});
     state.counters["calls"] = double(calls) / double(state.iterations());
 }
-BENCHMARK(BM_ExportToWorkbook)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A full worksheet is 1 048 575 players below the header; the ratio of its export to the floor
+// is printed at the end.
+int main(int argc, char **argv)
+{
+    constexpr int FullSheet = 1048575;
+    // Its CPU time is the process's, the compressing threads' included.
+    benchmark::RegisterBenchmark("BM_ExportLoadedList", BM_ExportLoadedList)
+        ->Arg(FullSheet)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ReadViewTexts", BM_ReadViewTexts)
+        ->Arg(FullSheet)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ExportToWorkbook", BM_ExportToWorkbook)
+        ->Arg(1000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::string sheet = "/";
+    sheet += std::to_string(FullSheet);
+    sheet += "/iterations:1/";
+    reporter.printRatio("BM_ExportLoadedList" + sheet + "process_time/real_time",
+                        "BM_ReadViewTexts" + sheet + "real_time");
+    benchmark::Shutdown();
+    return 0;
+}

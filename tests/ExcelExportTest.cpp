@@ -91,8 +91,14 @@ public:
             throw AutomationError(u"Книга защищена.", AutomationCode::Fail);
         }
         for (const Argument &argument : arguments) {
-            if (const auto *array = std::get_if<TextArrayRef>(&argument))
+            if (const auto *array = std::get_if<TextArrayRef>(&argument)) {
+                // Excel takes every text in during the put, as this does.
                 m_recorder.values = *array->array;
+                for (int32_t r = 1; r <= array->array->rows(); ++r) {
+                    for (int32_t c = 1; c <= array->array->columns(); ++c)
+                        array->array->at(r, c);
+                }
+            }
         }
         if (kind == InvokeKind::PropertyPut) {
             m_recorder.calls << line;
@@ -160,14 +166,20 @@ QStringList expectedCalls(int rows)
             "#1.Visible put(true)"};
 }
 
+// Counts the status bar's paints and keeps the progress text each of them showed.
 class PaintCounter : public QObject
 {
 public:
     int count = 0;
+    std::function<QString()> panel;
+    QStringList painted;
+
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++count;
+            painted << panel();
+        }
         return false;
     }
 };
@@ -189,6 +201,7 @@ private slots:
     void missingProgramOnlySaysSo();
     void viewMustFitOneSheet_data();
     void viewMustFitOneSheet();
+    void largeExportShowsItsProgress();
 
 private:
     QLabel *panel0() const { return m_form->findChild<QLabel *>("StatusPanel0"); }
@@ -205,6 +218,8 @@ void ExcelExportTest::init()
     m_form->automation = std::make_unique<RecordingAutomation>(m_recorder);
     m_recorder.panel = [this] { return m_form->panelText(0); };
     m_paints.count = 0;
+    m_paints.painted.clear();
+    m_paints.panel = [this] { return m_form->panelText(0); };
     m_form->findChild<QStatusBar *>("StatusBar1")->installEventFilter(&m_paints);
     m_recorder.paintCount = [this] { return m_paints.count; };
     m_form->show();
@@ -378,6 +393,25 @@ void ExcelExportTest::viewMustFitOneSheet()
     QVERIFY(m_recorder.calls.isEmpty());
     QCOMPARE(m_form->panelText(0), "Поиск ...");
     QCOMPARE(m_form->panelText(3), "Игроков: 1048576");
+}
+
+void ExcelExportTest::largeExportShowsItsProgress()
+{
+    addPlayers(m_form->table(), 10000);
+    m_form->FindDataOut();
+    m_form->exportProgressMilliseconds = 0;
+    m_paints.painted.clear();
+
+    MessageBoxCatcher boxes;
+    QTest::keyClick(m_form.get(), Qt::Key_F8);
+
+    QVERIFY(boxes.shown.isEmpty());
+    // Each window of rows read is painted at once, up to the last row; the panel is cleared
+    // when the workbook is shown.
+    QCOMPARE(m_paints.painted, (QStringList{"Экспорт ...", "Экспорт ... строка 4096 из 10001",
+                                            "Экспорт ... строка 8192 из 10001",
+                                            "Экспорт ... строка 10001 из 10001", ""}));
+    QCOMPARE(m_recorder.calls, expectedCalls(10001));
 }
 
 QTEST_MAIN(ExcelExportTest)

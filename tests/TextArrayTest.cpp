@@ -27,6 +27,7 @@ private slots:
     void textsBecomeUtf8();
     void copiesShareUntilOneAppends();
     void noCellPastTheLast();
+    void streamedArrayReadsWindowsAsAsked();
 };
 
 void TextArrayTest::cellsReadBackAcrossBlocks()
@@ -92,6 +93,35 @@ void TextArrayTest::noCellPastTheLast()
     texts.append(u"1");
     QVERIFY_THROWS_EXCEPTION(AutomationError, texts.append(u"2"));
     QCOMPARE(qt(texts.at(1, 1)), "1");
+}
+
+void TextArrayTest::streamedArrayReadsWindowsAsAsked()
+{
+    const int32_t rows = TextArray::WindowRows * 2 + 5;
+    QList<QPair<int32_t, int32_t>> asked;
+    const TextArray texts(rows, 2, [&asked](TextArray &window, int32_t first, int32_t count) {
+        asked << qMakePair(first, count);
+        for (int32_t r = first; r < first + count; ++r) {
+            window.append(view(QString::number(r)));
+            window.append(view(r % 2 ? QString() : "ряд " + QString::number(r)));
+        }
+    });
+    QVERIFY(asked.isEmpty());
+
+    for (int32_t r = 1; r <= rows; ++r) {
+        QCOMPARE(qt(texts.at(r, 1)), QString::number(r));
+        QCOMPARE(qt(texts.at(r, 2)), r % 2 ? QString() : "ряд " + QString::number(r));
+    }
+    const int32_t w = TextArray::WindowRows;
+    QCOMPARE(asked, (QList<QPair<int32_t, int32_t>>{{1, w}, {w + 1, w}, {2 * w + 1, 5}}));
+
+    // A row read before is asked for again, from that row on; copies read the same source.
+    const TextArray copy = texts;
+    QCOMPARE(qt(copy.at(7, 1)), "7");
+    QCOMPARE(asked.last(), qMakePair(7, w));
+    QCOMPARE(qt(copy.at(rows + 1, 1)), QString());
+    TextArray writable = texts;
+    QVERIFY_THROWS_EXCEPTION(AutomationError, writable.append(u"x"));
 }
 
 QTEST_GUILESS_MAIN(TextArrayTest)

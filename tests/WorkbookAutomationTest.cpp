@@ -23,13 +23,14 @@ QString qt(std::u16string_view text)
 struct StandInProgram final : SpreadsheetProgram
 {
     bool registered = true;
+    QString refusal;
     QStringList opened;
 
     bool isRegistered() override { return registered; }
-    bool open(const QString &path) override
+    QString open(const QString &path) override
     {
         opened << path;
-        return true;
+        return refusal;
     }
 };
 
@@ -42,6 +43,8 @@ void writeFile(const QString &path, const QByteArray &bytes, bool executable = f
     if (executable)
         file.setPermissions(file.permissions() | QFile::ExeOwner);
 }
+
+const ExportProgress noProgress = [](int32_t, int32_t) {};
 
 } // namespace
 
@@ -61,6 +64,11 @@ private slots:
     void onlyExcelIsThere();
     void registeredProgramFromMimeDefaults();
     void openerHandsOverThePathAsIs();
+    void cellsReachTheFileAsTheyArrive();
+    void missingTmpdirFallsBackToSystemFolder();
+    void refusedOpeningNamesTheWorkbook();
+    void desktopThatFailsIsNamed_data();
+    void desktopThatFailsIsNamed();
 
 private:
     QTemporaryDir m_temp;
@@ -91,8 +99,8 @@ void WorkbookAutomationTest::visibleWritesNewWorkbookAndOpensIt()
         return QStringLiteral("%1:%2").arg(column).arg(row);
     };
     int shown = 0;
-    exportToExcel(*m_automation, 3, 14, cell, [&] { ++shown; });
-    exportToExcel(*m_automation, 1, 14, cell, [&] { ++shown; });
+    exportToExcel(*m_automation, 3, 14, cell, noProgress, [&] { ++shown; });
+    exportToExcel(*m_automation, 1, 14, cell, noProgress, [&] { ++shown; });
 
     QCOMPARE(shown, 2);
     QCOMPARE(m_program->opened.size(), 2);
@@ -118,7 +126,7 @@ void WorkbookAutomationTest::writeFailureSaysWhatHappened_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("file size limit")
-        << qsizetype(10) << rlim_t(2048) << "файл больше, чем система разрешает записать";
+        << qsizetype(10) << rlim_t(2048) << "файл превысил допустимый размер";
     QTest::newRow("cell over 32767 characters")
         << qsizetype(32768) << RLIM_INFINITY
         << "в ячейке больше 32767 знаков, столько лист не вмещает";
@@ -144,7 +152,7 @@ void WorkbookAutomationTest::writeFailureSaysWhatHappened()
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
     QString text;
     try {
-        exportToExcel(*m_automation, 2000, 14, cell, [] {});
+        exportToExcel(*m_automation, 2000, 14, cell, noProgress, [] {});
     } catch (const AutomationError &error) {
         text = qt(error.text());
     }
@@ -312,13 +320,115 @@ void WorkbookAutomationTest::openerHandsOverThePathAsIs()
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
 
     const QString path = m_temp.filePath("Mercat $(touch x); rm -rf 'y' \"z\".xlsx");
-    QVERIFY(DesktopSpreadsheetProgram().open(path));
+    QCOMPARE(DesktopSpreadsheetProgram().open(path), QString());
     qputenv("PATH", oldPath);
 
     QTRY_VERIFY(QFileInfo(record).size() > 0);
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), "1\n" + path + "\n");
+}
+
+void WorkbookAutomationTest::cellsReachTheFileAsTheyArrive()
+{
+    const int32_t rows = 10000;
+    const QStringList filesBefore = QDir(m_temp.path()).entryList(QDir::Files);
+    QStringList workbooksWhileReading;
+    const auto cell = [&](int column, int row) {
+        if (row == rows - 1 && column == 13)
+            workbooksWhileReading = QDir(m_temp.path()).entryList(QDir::Files);
+        return QStringLiteral("%1:%2").arg(column).arg(row);
+    };
+    QList<int32_t> progress;
+    exportToExcel(
+        *m_automation, rows, 14, cell,
+        [&](int32_t row, int32_t all) {
+            QCOMPARE(all, rows);
+            progress << row;
+        },
+        [] {});
+
+    QCOMPARE(progress, (QList<int32_t>{4096, 8192, 10000}));
+    // Nothing under a workbook's name until the workbook is whole, and only it afterwards.
+    QCOMPARE(workbooksWhileReading, filesBefore);
+    QCOMPARE(m_program->opened.size(), 1);
+    QStringList filesAfter = filesBefore;
+    filesAfter << QFileInfo(m_program->opened[0]).fileName();
+    filesAfter.sort();
+    QCOMPARE(QDir(m_temp.path()).entryList(QDir::Files), filesAfter);
+}
+
+void WorkbookAutomationTest::missingTmpdirFallsBackToSystemFolder()
+{
+    qputenv("TMPDIR", QFile::encodeName(m_temp.filePath("missing")));
+    exportToExcel(
+        *m_automation, 1, 14, [](int, int) { return QStringLiteral("x"); }, noProgress, [] {});
+
+    QCOMPARE(m_program->opened.size(), 1);
+    const QFileInfo workbook(m_program->opened[0]);
+    QVERIFY(workbook.isFile());
+    QCOMPARE(workbook.dir(), QDir("/tmp"));
+    QFile::remove(workbook.filePath());
+}
+
+void WorkbookAutomationTest::refusedOpeningNamesTheWorkbook()
+{
+    m_program->refusal = QStringLiteral("xdg-open не открыл книгу (код завершения 4).");
+    QString text;
+    try {
+        exportToExcel(
+            *m_automation, 2, 14, [](int, int) { return QStringLiteral("x"); }, noProgress, [] {});
+    } catch (const AutomationError &error) {
+        text = qt(error.text());
+    }
+    QCOMPARE(m_program->opened.size(), 1);
+    const QString path = m_program->opened[0];
+    QCOMPARE(text, m_program->refusal + " Книга записана в файл \"" + path + "\".");
+    // The workbook stays where the message says.
+    QVERIFY(QFileInfo(path).size() > 1000);
+}
+
+void WorkbookAutomationTest::desktopThatFailsIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("xdgMime");
+    QTest::addColumn<QByteArray>("xdgOpen");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("xdg-mime hangs") << QByteArray("exec /bin/sleep 30") << QByteArray()
+                                    << "Рабочий стол не ответил, какой программой открывать "
+                                       "книги: xdg-mime молчал 0.5 с.";
+    QTest::newRow("xdg-open fails") << QByteArray("echo calc.desktop") << QByteArray("exit 4")
+                                    << "xdg-open не открыл книгу (код завершения 4).";
+    QTest::newRow("xdg-open is missing")
+        << QByteArray("echo calc.desktop") << QByteArray() << "Не удалось запустить xdg-open";
+    // It may run the program itself until the program is closed.
+    QTest::newRow("xdg-open keeps running")
+        << QByteArray("echo calc.desktop") << QByteArray("exec /bin/sleep 30") << QString();
+}
+
+void WorkbookAutomationTest::desktopThatFailsIsNamed()
+{
+    QFETCH(QByteArray, xdgMime);
+    QFETCH(QByteArray, xdgOpen);
+    QFETCH(QString, said);
+
+    QTemporaryDir bin;
+    writeFile(bin.filePath("xdg-mime"), "#!/bin/sh\n" + xdgMime + "\n", true);
+    if (!xdgOpen.isEmpty())
+        writeFile(bin.filePath("xdg-open"), "#!/bin/sh\n" + xdgOpen + "\n", true);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+
+    DesktopSpreadsheetProgram program(500);
+    QString text;
+    try {
+        QVERIFY(program.isRegistered());
+        text = program.open(m_temp.filePath("Mercat.xlsx"));
+    } catch (const AutomationError &error) {
+        text = qt(error.text());
+    }
+    qputenv("PATH", oldPath);
+    QVERIFY2(said.isEmpty() ? text.isEmpty() : text.startsWith(said), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(WorkbookAutomationTest)

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,10 +23,10 @@ struct StandInProgram final : SpreadsheetProgram
         : opened(opened)
     {}
     bool isRegistered() override { return true; }
-    bool open(const QString &path) override
+    QString open(const QString &path) override
     {
         *opened << path;
-        return true;
+        return {};
     }
 };
 
@@ -65,6 +67,7 @@ class WorkbookReadBackTest : public QObject
 
 private slots:
     void libreOfficeShowsGridTexts();
+    void strictReaderShowsEveryText();
 };
 
 void WorkbookReadBackTest::libreOfficeShowsGridTexts()
@@ -92,7 +95,7 @@ void WorkbookReadBackTest::libreOfficeShowsGridTexts()
     WorkbookAutomation automation(std::make_unique<StandInProgram>(&opened));
     exportToExcel(
         automation, 251, 14, [&grid](int column, int row) { return grid.cellText(column, row); },
-        [] {});
+        [](int32_t, int32_t) {}, [] {});
     qputenv("TMPDIR", oldTmpdir);
     QCOMPARE(opened.size(), 1);
 
@@ -128,6 +131,67 @@ void WorkbookReadBackTest::libreOfficeShowsGridTexts()
         QCOMPARE(fields[3].text, QString());
     }
     QVERIFY(numberLikeTexts > 10);
+}
+
+// The texts that XML or the workbook format must escape, read back by openpyxl, which checks the
+// archive and the XML strictly.
+void WorkbookReadBackTest::strictReaderShowsEveryText()
+{
+    QString python;
+    for (const QString &candidate :
+         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
+        if (!candidate.isEmpty() && QProcess::execute(candidate, {"-c", "import openpyxl"}) == 0) {
+            python = candidate;
+            break;
+        }
+    }
+    if (python.isEmpty())
+        QSKIP("openpyxl is not installed (scripts/install-deps installs python3-openpyxl)");
+
+    const QStringList texts = {"Зенит & \"Спарта\" <Прага>",
+                               " пробел впереди",
+                               "пробел позади ",
+                               "таб\tи\nстрока",
+                               "007",
+                               "ё" + QString(32766, u'я'),
+                               QString(QChar(0xFFFF)) + "конец",
+                               QString::fromUtf16(u"\U0001F600")};
+    QTemporaryDir work;
+    const QByteArray oldTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(work.path()));
+    QStringList opened;
+    WorkbookAutomation automation(std::make_unique<StandInProgram>(&opened));
+    // Column 0 holds the texts, column 1 stays empty, column 2 numbers the row.
+    exportToExcel(
+        automation, int32_t(texts.size()), 3,
+        [&texts](int column, int row) {
+            return column == 0 ? texts[row] : column == 2 ? QString::number(row) : QString();
+        },
+        [](int32_t, int32_t) {}, [] {});
+    qputenv("TMPDIR", oldTmpdir);
+    QCOMPARE(opened.size(), 1);
+
+    QProcess reader;
+    reader.start(python,
+                 {"-c",
+                  "import json, sys, openpyxl\n"
+                  "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+                  "print(json.dumps([[c.value for c in row] for row in sheet.iter_rows()]))",
+                  opened[0]});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    QCOMPARE(rows.size(), texts.size());
+    for (int row = 0; row < texts.size(); ++row) {
+        const QJsonArray cells = rows[row].toArray();
+        QCOMPARE(cells.size(), 3);
+        const QString expected = texts[row].contains(QChar(0xFFFF))
+                                     ? QString(texts[row]).replace(QChar(0xFFFF), QChar(0xFFFD))
+                                     : texts[row];
+        QCOMPARE(cells[0].toString(), expected);
+        QVERIFY(cells[1].isNull());
+        QCOMPARE(cells[2].toString(), QString::number(row));
+    }
 }
 
 QTEST_GUILESS_MAIN(WorkbookReadBackTest)

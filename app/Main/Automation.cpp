@@ -46,8 +46,30 @@ TextArray::TextArray(int32_t rows, int32_t columns)
     , m_cells(std::make_shared<Cells>())
 {}
 
+TextArray::TextArray(int32_t rows, int32_t columns, RowSource source)
+    : m_rows(rows)
+    , m_columns(columns)
+    , m_window(std::make_shared<Window>())
+{
+    m_window->source = std::move(source);
+}
+
 std::string_view TextArray::at(int32_t row, int32_t column) const
 {
+    if (m_window) {
+        Window &window = *m_window;
+        if (row < 1 || row > m_rows)
+            return {};
+        if (!window.rows || row < window.first || row >= window.first + window.rows->rows()) {
+            const int32_t count = std::min(WindowRows, m_rows - row + 1);
+            window.rows.reset();
+            auto rows = std::make_unique<TextArray>(count, m_columns);
+            window.source(*rows, row, count);
+            window.rows = std::move(rows);
+            window.first = row;
+        }
+        return window.rows->at(row - window.first + 1, column);
+    }
     const std::size_t i = std::size_t(row - 1) * std::size_t(m_columns) + std::size_t(column - 1);
     const std::vector<uint32_t> &ends = m_cells->ends;
     if (i >= ends.size())
@@ -63,6 +85,8 @@ std::string_view TextArray::at(int32_t row, int32_t column) const
 
 void TextArray::append(std::u16string_view text)
 {
+    if (m_window)
+        throw AutomationError(u"Ячейки массива читаются из его источника.", AutomationCode::Fail);
     if (m_cells.use_count() > 1)
         m_cells = std::make_shared<Cells>(*m_cells);
     Cells &cells = *m_cells;

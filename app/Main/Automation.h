@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,21 +24,30 @@ enum class InvokeKind : uint16_t
 // Texts indexed [1..rows, 1..columns], passed as a two-dimensional automation array. The
 // cells are appended row by row as UTF-8 into blocks of bytes, so a million rows cost their
 // bytes and four more a cell, and growing never copies what is in. Copies share the cells
-// until one of them appends.
+// until one of them appends. A streamed array instead reads its cells from a source as a
+// reader asks for them, a window of rows at a time, so that even a full sheet costs the memory
+// of one window; copies share the source.
 class TextArray final
 {
 public:
+    // Appends the texts of rows first to first + count - 1 to window, row by row.
+    using RowSource = std::function<void(TextArray &window, int32_t first, int32_t count)>;
+
     TextArray(int32_t rows, int32_t columns);
+    // A streamed array; the source must answer for as long as the array is read.
+    TextArray(int32_t rows, int32_t columns, RowSource source);
 
     int32_t rows() const { return m_rows; }
     int32_t columns() const { return m_columns; }
-    // The cell's text in UTF-8; a cell not appended yet is empty.
+    // The cell's text in UTF-8; a cell not appended yet is empty. A view into a streamed
+    // array holds until a cell of another window is asked for.
     std::string_view at(int32_t row, int32_t column) const;
-    // Sets the next cell in row order; throws AutomationError past the last cell or when
-    // a text is longer than a block.
+    // Sets the next cell in row order; throws AutomationError past the last cell, when a text
+    // is longer than a block, or in a streamed array.
     void append(std::u16string_view text);
 
     static constexpr std::size_t BlockBytes = std::size_t(1) << 23;
+    static constexpr int32_t WindowRows = 4096;
 
 private:
     // A cell lies in one block: ends[i] is where cell i ends, counting through the blocks as
@@ -48,10 +58,18 @@ private:
         std::vector<std::string> blocks;
         std::vector<uint32_t> ends;
     };
+    // The rows of a streamed array read last, from row first on.
+    struct Window
+    {
+        RowSource source;
+        int32_t first = 0;
+        std::unique_ptr<TextArray> rows;
+    };
 
     int32_t m_rows;
     int32_t m_columns;
     std::shared_ptr<Cells> m_cells;
+    std::shared_ptr<Window> m_window;
 };
 
 class AutomationObject;

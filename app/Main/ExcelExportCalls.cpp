@@ -29,9 +29,27 @@ void checkFitsWorksheet(qsizetype players)
                         .arg(WorksheetRows - 1));
 }
 
+TextArray streamedGridTexts(int32_t rows, int32_t columns,
+                            const std::function<QString(int column, int row)> &cellText,
+                            const ExportProgress &progress)
+{
+    return TextArray(
+        rows, columns,
+        [cellText, progress, rows, columns](TextArray &window, int32_t first, int32_t count) {
+            for (int32_t r = first; r < first + count; ++r) {
+                for (int32_t c = 1; c <= columns; ++c) {
+                    const QString text = cellText(c - 1, r - 1);
+                    window.append({reinterpret_cast<const char16_t *>(text.utf16()),
+                                   std::size_t(text.size())});
+                }
+            }
+            progress(first + count - 1, rows);
+        });
+}
+
 void exportToExcel(AutomationBackend &automation, int32_t rows, int32_t columns,
                    const std::function<QString(int column, int row)> &cellText,
-                   const std::function<void()> &beforeShowing)
+                   const ExportProgress &progress, const std::function<void()> &beforeShowing)
 {
     checkFitsWorksheet(qsizetype(rows) - 1);
     const auto excel = automation.create(ExcelApplication);
@@ -40,14 +58,9 @@ void exportToExcel(AutomationBackend &automation, int32_t rows, int32_t columns,
     const auto workbooks = get(*excel, u"WorkBooks", InvokeKind::Method);
     const auto workbook = get(*workbooks, u"Add", InvokeKind::Method);
 
-    TextArray data(rows, columns);
-    for (int32_t r = 1; r <= rows; ++r) {
-        for (int32_t c = 1; c <= columns; ++c) {
-            const QString text = cellText(c - 1, r - 1);
-            data.append(
-                {reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())});
-        }
-    }
+    // The grid's texts are read while the workbook takes them in, so that no copy of the whole
+    // view is ever held.
+    const TextArray data = streamedGridTexts(rows, columns, cellText, progress);
 
     const auto firstSheet = get(*workbook, u"WorkSheets", InvokeKind::PropertyGet, {int32_t(1)});
     const auto firstCell =

@@ -12,11 +12,21 @@ inline constexpr int32_t WorksheetRows = 1048576;
 // Refuses, with an Error, a view of more players than a worksheet holds below its header.
 void checkFitsWorksheet(qsizetype players);
 
+// The rows of the worksheet read from the grid so far, and all its rows.
+using ExportProgress = std::function<void(int32_t rowsRead, int32_t rows)>;
+
+// The grid's rows × columns texts as a streamed array: read from cellText(column, row), counted
+// from 0, a window of rows at a time, telling progress after each window.
+TextArray streamedGridTexts(int32_t rows, int32_t columns,
+                            const std::function<QString(int column, int row)> &cellText,
+                            const ExportProgress &progress);
+
 // Hands rows × columns texts to a new Excel workbook in twelve late-bound calls, all of them
-// in one bulk "Value" put, and makes Excel visible. cellText(column, row) counts from 0;
-// beforeShowing runs just before Excel becomes visible. Every reference taken is released
-// when the function returns or throws. More rows than a worksheet holds are refused before
-// anything is started.
+// in one bulk "Value" put, and makes Excel visible. cellText(column, row) counts from 0; the
+// put reads the texts as the workbook takes them in, telling progress after each window of
+// rows; beforeShowing runs just before Excel becomes visible. Every reference taken is
+// released when the function returns or throws. More rows than a worksheet holds are refused
+// before anything is started.
 void exportToExcel(AutomationBackend &automation, int32_t rows, int32_t columns,
                    const std::function<QString(int column, int row)> &cellText,
-                   const std::function<void()> &beforeShowing);
+                   const ExportProgress &progress, const std::function<void()> &beforeShowing);

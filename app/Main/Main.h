@@ -43,6 +43,8 @@ public:
     std::function<QString(QWidget *parent)> askMarketListFile;
     // The automation layer the export drives: the system's, unless a test puts its own.
     std::unique_ptr<AutomationBackend> automation;
+    // The least time between two repaints of the export's progress; tests shorten it.
+    int exportProgressMilliseconds = 250;
 
     // Runs a command: an error it raises is shown in a message box and the window stays usable.
     void runCommand(const std::function<void()> &command);

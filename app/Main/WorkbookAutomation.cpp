@@ -1,14 +1,17 @@
 #include "WorkbookAutomation.h"
 
+#include "Errors.h"
+#include "WorkbookFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -37,12 +40,16 @@ struct Block
     int32_t right() const { return left + texts.columns() - 1; }
 };
 
-// One sheet's cells as the arrays put into it, a later one over an earlier one.
+// One sheet's cells as the arrays put into it, a later one over an earlier one, and the file
+// they were last written to.
 struct Workbook
 {
     std::vector<Block> blocks;
-    bool written = false;
+    QString path;
+    bool shown = false;
 };
+
+void writeWorkbook(Workbook &book);
 
 struct Application
 {
@@ -171,6 +178,8 @@ private:
         if (texts.rows() != bottom - top + 1 || texts.columns() != right - left + 1)
             call.badIndex();
         m_part->blocks.push_back({top, left, texts});
+        // The cells go to the file as they arrive, so showing the workbook only hands it over.
+        writeWorkbook(*m_part);
         return nullptr;
     }
 };
@@ -240,152 +249,85 @@ private:
     }
 };
 
-// A name for a new file in the temporary folder, created empty so that nobody else takes it.
-QString createWorkbookFile()
+// The folder the workbooks go to: TMPDIR where it names a folder, else the system's own.
+QString workbookFolder()
 {
-    const QDir folder(QDir::tempPath());
+    const QFileInfo named(qEnvironmentVariable("TMPDIR"));
+    if (!named.filePath().isEmpty() && named.isDir())
+        return named.absoluteFilePath();
+    return QStringLiteral("/tmp");
+}
+
+// A name in the folder that no file has yet.
+QString freeWorkbookName(const QDir &folder)
+{
     const QString stem = QStringLiteral("Mercat-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString error;
     for (int n = 1; n <= 100; ++n) {
         const QString name = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
         const QString path = folder.absoluteFilePath(name + QStringLiteral(".xlsx"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!QFileInfo::exists(path))
             return path;
-        error = file.errorString();
-        if (!file.exists())
-            break;
     }
-    throw failure(QStringLiteral("Не удалось создать книгу в папке \"%1\": %2")
-                      .arg(QDir::toNativeSeparators(folder.absolutePath()), error));
+    throw failure(QStringLiteral("В папке \"%1\" уже есть сто книг с именем \"%2\".")
+                      .arg(QDir::toNativeSeparators(folder.absolutePath()), stem));
+}
+
+// The system's reason in words where there is one, else Qt's.
+QString reasonFor(int systemError, const QFileDevice &file)
+{
+    const QString reason = systemReason(systemError);
+    return reason.isEmpty() ? file.errorString() : reason;
 }
 
 // The cell's text from the last block over it; empty where no block covers it.
-std::string_view textAt(const std::vector<const Block *> &blocks, int32_t row, int32_t column)
+std::string_view textAt(const std::vector<Block> &blocks, int32_t row, int32_t column)
 {
     for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
-        const Block &b = **block;
-        if (column >= b.left && column <= b.right())
-            return b.texts.at(row - b.top + 1, column - b.left + 1);
+        if (row >= block->top && row <= block->bottom() && column >= block->left &&
+            column <= block->right())
+            return block->texts.at(row - block->top + 1, column - block->left + 1);
     }
     return {};
 }
 
-lxw_error writeSheet(const Workbook &book, lxw_worksheet *sheet)
+// Writes the workbook under a temporary name in its folder and gives it its own name only once
+// it is complete, so that no half-written workbook ever shows under that name.
+void writeWorkbook(Workbook &book)
 {
+    const QDir folder(workbookFolder());
+    QTemporaryFile file(folder.absoluteFilePath(QStringLiteral("Mercat-XXXXXX.part")));
+    if (!file.open()) {
+        const int systemError = errno;
+        throw failure(QStringLiteral("Не удалось создать книгу в папке \"%1\": %2.")
+                          .arg(QDir::toNativeSeparators(folder.absolutePath()),
+                               reasonFor(systemError, file)));
+    }
     int32_t bottom = 0;
     int32_t right = 0;
     for (const Block &block : book.blocks) {
         bottom = std::max(bottom, block.bottom());
         right = std::max(right, block.right());
     }
-    std::vector<const Block *> inRow;
-    std::string utf8;
-    for (int32_t r = 1; r <= bottom; ++r) {
-        inRow.clear();
-        for (const Block &block : book.blocks) {
-            if (r >= block.top && r <= block.bottom())
-                inRow.push_back(&block);
-        }
-        if (inRow.empty())
-            continue;
-        for (int32_t c = 1; c <= right; ++c) {
-            const std::string_view text = textAt(inRow, r, c);
-            // An empty text leaves the cell empty, as Excel does with an empty string.
-            if (text.empty())
-                continue;
-            // The library takes a text ended by a zero byte.
-            utf8.assign(text);
-            const lxw_error error = worksheet_write_string(sheet, lxw_row_t(r - 1),
-                                                           lxw_col_t(c - 1), utf8.c_str(), nullptr);
-            if (error != LXW_NO_ERROR)
-                return error;
-        }
+    const QString path = book.path.isEmpty() ? freeWorkbookName(folder) : book.path;
+    const auto failed = [&path](const QString &reason) {
+        return failure(QStringLiteral("Не удалось записать книгу \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(path), reason));
+    };
+    try {
+        writeWorkbookFile(file.handle(), bottom, right, [&book](int32_t row, int32_t column) {
+            return textAt(book.blocks, row, column);
+        });
+    } catch (const Error &error) {
+        throw failed(error.text());
     }
-    return LXW_NO_ERROR;
-}
-
-// Why the system refused a file operation, in words; empty for a reason not listed.
-QString systemReason(int systemError)
-{
-    switch (systemError) {
-    case ENOSPC:
-        return QStringLiteral("нет места на диске");
-    case EDQUOT:
-        return QStringLiteral("превышена квота на диске");
-    case EFBIG:
-        return QStringLiteral("файл больше, чем система разрешает записать");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("нет прав на запись в папку");
-    case EROFS:
-        return QStringLiteral("папка открыта только для чтения");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("папка не найдена");
-    case EIO:
-        return QStringLiteral("ошибка ввода-вывода");
-    case ENOMEM:
-        return QStringLiteral("недостаточно памяти");
-    default:
-        return QString();
-    }
-}
-
-// What went wrong, in words: for a file operation the system's reason where there is one.
-QString describe(lxw_error error, int systemError)
-{
-    switch (error) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return QStringLiteral("недостаточно памяти");
-    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
-        return QStringLiteral("в ячейке больше 32767 знаков, столько лист не вмещает");
-    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
-        return QStringLiteral("ячейка за пределами листа");
-    default:
-        break;
-    }
-    const QString reason = systemReason(systemError);
-    if (!reason.isEmpty())
-        return reason;
-    switch (error) {
-    case LXW_ERROR_CREATING_XLSX_FILE:
-        return QStringLiteral("файл книги не создаётся");
-    case LXW_ERROR_CREATING_TMPFILE:
-    case LXW_ERROR_READING_TMPFILE:
-        return QStringLiteral("временный файл не записывается или не читается");
-    default:
-        return QStringLiteral("файл книги не записывается (код ошибки %1)").arg(int(error));
-    }
-}
-
-void writeWorkbook(const Workbook &book, const QString &path)
-{
-    const QByteArray fileName = QFile::encodeName(path);
-    QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
-    // Rows go to disk as they are written, so a large view takes little memory.
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = tmpdir.data();
-    errno = 0;
-    lxw_workbook *workbook = workbook_new_opt(fileName.constData(), &options);
-    lxw_worksheet *sheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
-    lxw_error error = sheet ? writeSheet(book, sheet) : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    int systemError = error != LXW_NO_ERROR ? errno : 0;
-    if (workbook) {
-        errno = 0;
-        const lxw_error closed = workbook_close(workbook);
-        if (error == LXW_NO_ERROR && closed != LXW_NO_ERROR) {
-            error = closed;
-            systemError = errno;
-        }
-    }
-    if (error != LXW_NO_ERROR) {
+    // A workbook written again replaces its earlier file.
+    if (path == book.path)
         QFile::remove(path);
-        throw failure(QStringLiteral("Не удалось записать книгу \"%1\": %2.")
-                          .arg(QDir::toNativeSeparators(path), describe(error, systemError)));
-    }
+    if (!file.rename(path))
+        throw failed(file.errorString());
+    file.setAutoRemove(false);
+    book.path = path;
 }
 
 class ApplicationHandle final : public Handle<Application>
@@ -423,20 +365,26 @@ private:
     void showWorkbooks()
     {
         for (const auto &book : m_part->workbooks) {
-            if (book->written)
+            if (book->shown)
                 continue;
-            const QString path = createWorkbookFile();
-            writeWorkbook(*book, path);
-            book->written = true;
-            if (!m_part->program->open(path))
-                throw failure(
-                    QStringLiteral("Не удалось открыть книгу \"%1\" программой для таблиц.")
-                        .arg(QDir::toNativeSeparators(path)));
+            if (book->path.isEmpty())
+                writeWorkbook(*book);
+            book->shown = true;
+            const QString reason = m_part->program->open(book->path);
+            if (!reason.isEmpty())
+                throw failure(QStringLiteral("%1 Книга записана в файл \"%2\".")
+                                  .arg(reason, QDir::toNativeSeparators(book->path)));
         }
     }
 };
 
 } // namespace
+
+DesktopSpreadsheetProgram::DesktopSpreadsheetProgram(int answerMilliseconds)
+    : m_answerMilliseconds(answerMilliseconds)
+{}
+
+DesktopSpreadsheetProgram::~DesktopSpreadsheetProgram() = default;
 
 bool DesktopSpreadsheetProgram::isRegistered()
 {
@@ -445,19 +393,42 @@ bool DesktopSpreadsheetProgram::isRegistered()
         QStringLiteral("xdg-mime"),
         {QStringLiteral("query"), QStringLiteral("default"),
          QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
-    if (!query.waitForFinished(10000)) {
+    if (!query.waitForStarted())
+        return false;
+    if (!query.waitForFinished(m_answerMilliseconds)) {
         query.kill();
         query.waitForFinished();
-        return false;
+        throw failure(QStringLiteral("Рабочий стол не ответил, какой программой открывать книги: "
+                                     "xdg-mime молчал %1 с.")
+                          .arg(m_answerMilliseconds / 1000.0));
     }
     return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
            !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
-bool DesktopSpreadsheetProgram::open(const QString &path)
+QString DesktopSpreadsheetProgram::open(const QString &path)
 {
+    std::erase_if(m_opening,
+                  [](const auto &process) { return process->state() == QProcess::NotRunning; });
+    auto opener = std::make_unique<QProcess>();
+    // No pipes: a program that xdg-open runs in its place writes where Mercat writes.
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
     // The path goes as one argument of its own: no shell ever reads it.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    opener->start(QStringLiteral("xdg-open"), {path});
+    if (!opener->waitForStarted())
+        return QStringLiteral("Не удалось запустить xdg-open: %1.").arg(opener->errorString());
+    // xdg-open fails at once when it finds no program; it may also run the program itself
+    // until it is closed, so still running after a while means it is shown.
+    if (!opener->waitForFinished(OpeningMilliseconds)) {
+        m_opening.push_back(std::move(opener));
+        return QString();
+    }
+    if (opener->exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("xdg-open не открыл книгу: он прерван.");
+    if (opener->exitCode() != 0)
+        return QStringLiteral("xdg-open не открыл книгу (код завершения %1).")
+            .arg(opener->exitCode());
+    return QString();
 }
 
 WorkbookAutomation::WorkbookAutomation(std::unique_ptr<SpreadsheetProgram> program)

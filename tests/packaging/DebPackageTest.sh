@@ -28,7 +28,7 @@ field() {
 depends=$(field Depends)
 echo "Depends: $depends"
 # The libraries the program links, found by dpkg-shlibdeps, and Qt's window system plugins.
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libxlsxwriter4 \
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libminizip1 zlib1g \
     qt6-qpa-plugins; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" ||
         fail "Depends names no $package"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// The UTF-8 text of a cell, row and column counted from 1; an empty text leaves the cell empty.
+using SheetCellText = std::function<std::string_view(int32_t row, int32_t column)>;
+
+// Writes an .xlsx workbook of one worksheet of rows × columns texts into the open file fd.
+// The cells are read in row order on the calling thread while other threads compress the rows
+// read before them. Throws Error with the reason in words when the file cannot be written or a
+// cell does not fit a worksheet; the file then holds no workbook.
+void writeWorkbookFile(int fd, int32_t rows, int32_t columns, const SheetCellText &cellText);
+
+// Why the system refused a file operation, in words; empty for a reason not listed.
+QString systemReason(int systemError);

@@ -1,0 +1,97 @@
+#!/bin/sh
+# Exports from the real program on an X server (run it through OnXvfb.sh): 200 000 players under
+# a file size limit of 1 MB, where the program must say so, live on and leave no workbook behind;
+# then a million players stopped by SIGTERM midway, which must leave no broken workbook.
+# Usage: ExportXvfbTest.sh PROGRAM GENERATOR
+set -eu
+program=$1
+generator=$2
+
+for tool in xdotool prlimit; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (scripts/install-deps installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+app=""
+cleanup() {
+    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+"$generator" --players 200000 --seed 1 "$work/list.mkl" >/dev/null
+"$generator" --players 1000000 --seed 1 "$work/large.mkl" >/dev/null
+# A desktop whose program for workbooks is registered and records what it is handed.
+mkdir "$work/bin" "$work/tmp"
+printf '#!/bin/sh\necho calc.desktop\n' >"$work/bin/xdg-mime"
+printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-mime" "$work/bin/xdg-open"
+
+# The windows of the program that are on screen; one more once the message box shows.
+windows() {
+    xdotool search --onlyvisible --pid "$app" 2>/dev/null || true
+}
+# Waits for the main window, lets the list load and presses F8.
+export_list() {
+    tries=0
+    until [ -n "$(windows)" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 300 ] || fail "the window did not appear"
+        sleep 0.1
+    done
+    window=$(windows | head -n 1)
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 1
+    xdotool key --window "$window" F8
+}
+
+PATH="$work/bin:$PATH" TMPDIR="$work/tmp" prlimit --fsize=1000000 -- "$program" "$work/list.mkl" &
+app=$!
+export_list
+
+tries=0
+until [ "$(windows | wc -l)" -ge 2 ]; do
+    kill -0 "$app" 2>/dev/null || fail "the program died during the export"
+    tries=$((tries + 1))
+    [ "$tries" -lt 600 ] || fail "no message after 60 s"
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null || fail "the program died"
+[ ! -e "$work/opened" ] || fail "a workbook was handed over: $(cat "$work/opened")"
+left=$(ls -A "$work/tmp" | grep '^Mercat' || true)
+[ -z "$left" ] || fail "left in the temporary folder: $left"
+
+# The message box goes with Enter, and the program ends with F10 as usual.
+box=$(windows | grep -vx "$window" | head -n 1)
+xdotool windowfocus --sync "$box"
+xdotool key Return
+sleep 0.5
+xdotool windowfocus --sync "$window"
+xdotool key F10
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "PASS: a message, the program alive, nothing left in the temporary folder"
+
+PATH="$work/bin:$PATH" TMPDIR="$work/tmp" "$program" "$work/large.mkl" &
+app=$!
+export_list
+sleep 1.5
+kill -TERM "$app"
+wait "$app" || true
+app=""
+# A workbook that is there is whole: the export may have ended before the signal came.
+for workbook in "$work"/tmp/Mercat-*.xlsx; do
+    [ -e "$workbook" ] || continue
+    python3 -m zipfile -t "$workbook" >/dev/null || fail "a broken workbook: $workbook"
+done
+echo "PASS: SIGTERM during an export left no broken workbook: $(ls "$work/tmp" | grep -c '^Mercat' || true) file(s)"
