@@ -370,7 +370,7 @@ void writeWorkbook(const Workbook &book, const QString &path)
     options.tmpdir = tmpdir.data();
     errno = 0;
     lxw_workbook *workbook = workbook_new_opt(fileName.constData(), &options);
-    lxw_worksheet *sheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
+    lxw_worksheet *sheet = workbook ? workbook_add_worksheet(workbook, "Лист1") : nullptr;
     lxw_error error = sheet ? writeSheet(book, sheet) : LXW_ERROR_MEMORY_MALLOC_FAILED;
     int systemError = error != LXW_NO_ERROR ? errno : 0;
     if (workbook) {
