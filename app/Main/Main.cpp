@@ -171,7 +171,7 @@ void TFormMercat::setupToolBar()
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QString::fromLatin1(buttons[i].name));
         button->setToolTip(QString::fromUtf16(buttons[i].hint));
-        button->setIcon(ImageList1->picture(i));
+        button->setIcon(ImageList1->icon(i));
         button->setIconSize(QSize(48, 48));
         button->setGeometry(2 + i * ToolButtonSize.width(), 1, ToolButtonSize.width(),
                             ToolButtonSize.height());
