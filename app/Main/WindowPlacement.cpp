@@ -54,7 +54,10 @@ protected:
         auto *window = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::Hide) {
             deleteLater();
-        } else if (event->type() == QEvent::Move || event->type() == QEvent::Paint) {
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Paint) &&
+                   !(window->windowState() &
+                     (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            // A maximised window's frame changes too, and stays where the window manager put it.
             const std::optional<QMargins> frame = frameMargins(window);
             if (frame && *frame != m_placedWith) {
                 m_placedWith = *frame;
