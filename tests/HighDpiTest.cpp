@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <QToolButton>
 
 // The main window and the player card on a screen scaled as laptops and large screens are
 // (QT_SCALE_FACTOR of the test run): grabbed at the screen's pixels, with sharp pictures.
@@ -19,6 +20,7 @@ private slots:
     void mainWindowKeepsItsLogicalSize();
     void flagCellShowsTheSharpPicture();
     void cardShowsTheSharpPicture();
+    void otherPicturesComeInBothSizes();
 
 private:
     std::unique_ptr<TFormMercat> m_form;
@@ -27,6 +29,15 @@ private:
 };
 
 namespace {
+
+// An image's pixels alone, for comparing: at a ratio of 1, and premultiplied, as a pixmap keeps
+// them (half-transparent pixels lose a little on the way there).
+QImage pixelsOf(const QImage &image)
+{
+    QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    pixels.setDevicePixelRatio(1);
+    return pixels;
+}
 
 // The picture of a strip at (column, row) of pictures of this size in pixels.
 QImage stripPicture(const QString &path, QSize size, int index)
@@ -72,9 +83,7 @@ void checkSharp(const QImage &grabbed, const QString &strip, QSize size, int ind
         shownOver(stripPicture(QString(strip).replace(".png", "@2x.png"), size * 2, index), under,
                   grabbed.size());
     if (scale == 2) {
-        QImage pixels = grabbed;
-        pixels.setDevicePixelRatio(1);
-        QCOMPARE(pixels, sharp);
+        QCOMPARE(pixelsOf(grabbed), pixelsOf(sharp));
         return;
     }
     const QImage soft = shownOver(stripPicture(strip, size, index), under, grabbed.size());
@@ -154,6 +163,44 @@ void HighDpiTest::cardShowsTheSharpPicture()
     QCOMPARE(flag.size(), (QSizeF(62, 42) * m_scale).toSize());
     checkSharp(flag, ":/flags/flags-62x42.png", QSize(62, 42), FlagIndex(grid->cellText(4, 1)),
                under, m_scale);
+}
+
+// The toolbar's icons hold the twice-as-large pictures for Qt to draw on a scaled screen, and
+// the card's position picture and the About picture are made from them.
+void HighDpiTest::otherPicturesComeInBothSizes()
+{
+    const QImage toolbar = pixelsOf(QImage(":/pictures/toolbar-48@2x.png"));
+    auto *open = childOf<QToolButton>(m_form.get(), "ToolButtonOpen");
+    QCOMPARE(pixelsOf(open->icon().pixmap(QSize(48, 48), 2.0).toImage()),
+             toolbar.copy(96, 0, 96, 96));
+
+    QPixmap position;
+    QPixmap about;
+    ModalAnswer answer([&](QWidget *modal) {
+        if (auto *label = modal->findChild<QLabel *>("ImagePlayer"))
+            position = label->pixmap();
+        if (auto *label = modal->findChild<QLabel *>("ProgramIcon"))
+            about = label->pixmap();
+        modal->close();
+    });
+    PlayerGrid *grid = m_form->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, 1));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::mouseClick(childOf<QToolButton>(m_form.get(), "ToolButtonAbout"), Qt::LeftButton);
+    QCOMPARE(answer.shown, 2);
+
+    QCOMPARE(position.devicePixelRatio(), 2.0);
+    QCOMPARE(position.size(), QSize(124, 124));
+    const QImage positions = pixelsOf(QImage(":/pictures/players-62@2x.png"));
+    const QImage shown = pixelsOf(position.toImage());
+    bool found = false;
+    for (int index = 0; index < positions.width() / 124; ++index)
+        found = found || shown == positions.copy(index * 124, 0, 124, 124);
+    QVERIFY2(found, "the card's position picture is none of the twice-as-large ones");
+
+    // Drawn to the picture's logical size from the 96-pixel picture.
+    QCOMPARE(about.devicePixelRatio(), 2.0);
+    QCOMPARE(about.deviceIndependentSize().toSize(), QSize(51, 51));
 }
 
 QTEST_MAIN(HighDpiTest)
