@@ -1,7 +1,7 @@
+#include "ApplicationSetup.h"
 #include "Main/Main.h"
 
 #include <QApplication>
-#include <QTranslator>
 
 #include <csignal>
 
@@ -12,15 +12,7 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Mercat"));
-    // Desktops match the window to its menu entry and icon by this name.
-    QApplication::setDesktopFileName(QStringLiteral("org.example.Mercat"));
-
-    // Qt's own dialogs and buttons speak Russian like the rest of the program; the translation
-    // is built in, since Windows has no system Qt to load it from.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral(":/translations/qtbase_ru.qm")))
-        QApplication::installTranslator(&qtTranslator);
+    setUpApplication(app);
 
     TFormMercat FormMercat;
     // A list named at start is read once the window is on screen, so its progress shows.

@@ -1,23 +1,41 @@
 #!/bin/sh
 # Runs a test program on a fresh virtual X server, through Qt's X11 platform, where a window
 # is exposed by the server some time after it is shown, as on a desktop.
-# Usage: OnXvfb.sh PROGRAM [ARGUMENTS...]
-# Exits 77 (skipped) where Xvfb is missing; scripts/install-deps installs it.
+# Usage: OnXvfb.sh [--openbox] PROGRAM [ARGUMENTS...]
+#   --openbox  Debian's openbox manages the windows, as a desktop's window manager would; the
+#              program starts once openbox has taken the screen.
+# The locale and the scale come from the caller's environment (the tests' CTest properties).
+# Exits 77 (skipped) where Xvfb or openbox is missing; scripts/install-deps installs them.
 set -eu
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIP: Xvfb not found"
-    exit 77
+wm=""
+if [ "${1-}" = "--openbox" ]; then
+    wm=openbox
+    shift
 fi
+for tool in Xvfb $wm ${wm:+xprop}; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool not found"
+        exit 77
+    fi
+done
 
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 cleanup() {
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    cat "$work"/*.log
+    exit 1
+}
 
 # Xvfb chooses a free display and writes its number once it takes connections.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -25,12 +43,26 @@ xvfb_pid=$!
 tries=0
 until [ -s "$work/display" ]; do
     tries=$((tries + 1))
-    if [ "$tries" -gt 100 ]; then
-        echo "FAIL: Xvfb did not start"
-        cat "$work/xvfb.log"
-        exit 1
-    fi
+    [ "$tries" -le 100 ] || fail "Xvfb did not start"
     sleep 0.1
 done
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
-DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb "$@"
+if [ -n "$wm" ]; then
+    # Its own configuration and cache folders, so that no user's settings move the windows.
+    mkdir -p "$work/config" "$work/cache"
+    XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+        openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    # A window manager that has taken the screen names its check window on the root window.
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || fail "openbox did not take the screen"
+        kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended"
+        sleep 0.1
+    done
+fi
+
+QT_QPA_PLATFORM=xcb "$@"

@@ -60,6 +60,8 @@ private slots:
 
     void emptiedFieldCountsAsZero_data();
     void emptiedFieldCountsAsZero();
+    void numberPastMaximumCountsAsMaximum_data();
+    void numberPastMaximumCountsAsMaximum();
     void wheelChangesOnlyTheFocusedControl_data();
     void wheelChangesOnlyTheFocusedControl();
 
@@ -139,6 +141,65 @@ void SearchFormTest::emptiedFieldCountsAsZero()
     m_form->grid()->setFocus();
     QCOMPARE(spinEdit->text(), "0");
     QCOMPARE(spinEdit->value(), 0);
+}
+
+void SearchFormTest::numberPastMaximumCountsAsMaximum_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QKeySequence>("command");
+    QTest::addColumn<QList<Player>>("players");
+    QTest::addColumn<View>("found");
+    QTest::addColumn<QString>("shown");
+    const QKeySequence search(Qt::Key_F7);
+    // Cut to its first digits, the typed number would drop the second player.
+    QTest::newRow("price maximum")
+        << "SpinEditPriceMax"
+        << "60000" << search << QList<Player>({{.price = "2500"}, {.price = "50000"}})
+        << View({0, 1}) << "50000";
+    QTest::newRow("age maximum") << "SpinEditAgeMax"
+                                 << "77" << search << QList<Player>({{.age = "20"}, {.age = "45"}})
+                                 << View({0, 1}) << "50";
+    QTest::newRow("ЗП maximum") << "SpinEditZPMax"
+                                << "1234" << search << QList<Player>({{.zp = "35"}, {.zp = "400"}})
+                                << View({0, 1}) << "500";
+    // Past the maximum of every bound, the minimum keeps only what reaches the maximum.
+    QTest::newRow("age minimum") << "SpinEditAgeMin"
+                                 << "99" << search << QList<Player>({{.age = "20"}, {.age = "50"}})
+                                 << View({1}) << "50";
+    // Ten rounds drop both players; one round, the text cut to its first digit, keeps both.
+    QTest::newRow("rounds") << "SpinEdit1"
+                            << "15" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)
+                            << QList<Player>(
+                                   {{.zp = "9", .price = "100"}, {.zp = "45", .price = "101"}})
+                            << View() << "10";
+}
+
+void SearchFormTest::numberPastMaximumCountsAsMaximum()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QKeySequence, command);
+    QFETCH(QList<Player>, players);
+    QFETCH(View, found);
+    QFETCH(QString, shown);
+    fillTable(m_form->table(), players);
+    m_form->FindDataOut();
+    child<QGroupBox>("GroupBox2")->show();
+    auto *spinEdit = child<QSpinBox>(name);
+
+    // The user types the number over the field's text and, still in it, runs the command.
+    spinEdit->setFocus();
+    QWidget *editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(spinEdit->text(), typed);
+    QTest::keySequence(editor, command);
+
+    QCOMPARE(m_form->table().ViewIdx, found);
+    m_form->grid()->setFocus();
+    QCOMPARE(spinEdit->text(), shown);
+    QCOMPARE(spinEdit->value(), shown.toInt());
 }
 
 void SearchFormTest::wheelChangesOnlyTheFocusedControl_data()

@@ -1,6 +1,7 @@
 #include "About.h"
 
 #include "AboutSettings.h"
+#include "ImageList.h"
 #include "ui_About.h"
 
 #include <QDesktopServices>
@@ -36,9 +37,13 @@ TFormAbout::TFormAbout(QWidget *parent)
     ui->Version->setText(QString::fromUtf16(AboutSettings::VersionText));
     ui->Label2->setText(QString::fromUtf16(AboutSettings::AuthorName));
     ui->Comments->setText(QString::fromUtf16(AboutSettings::AuthorEmail));
-    ui->ProgramIcon->setPixmap(
-        QPixmap(QStringLiteral(":/pictures/program-48.png"))
-            .scaled(ui->ProgramIcon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap programIcon =
+        ImageList(QStringLiteral(":/pictures/program-48.png"), QSize(48, 48)).picture(0);
+    const qreal ratio = programIcon.devicePixelRatio();
+    programIcon = programIcon.scaled(ui->ProgramIcon->size() * ratio, Qt::KeepAspectRatio,
+                                     Qt::SmoothTransformation);
+    programIcon.setDevicePixelRatio(ratio);
+    ui->ProgramIcon->setPixmap(programIcon);
 
     // The window's font is wider than the one the layout was drawn for: labels take the width
     // of their text, and the game's name follows the description as the end of its phrase.

@@ -1,9 +1,9 @@
 #include "FixedDialog.h"
 
 #include "WindowLook.h"
+#include "WindowPlacement.h"
 
 #include <QKeyEvent>
-#include <QScreen>
 
 FixedDialog::FixedDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -14,8 +14,7 @@ FixedDialog::FixedDialog(QWidget *parent)
 
 void FixedDialog::showEvent(QShowEvent *event)
 {
-    if (const QScreen *where = screen())
-        move(where->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     QDialog::showEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "ImageList.h"
 #include "MarketListReader.h"
+#include "OpenDialog.h"
 #include "PlainText.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
@@ -18,7 +19,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -70,12 +70,6 @@ constexpr int GridBottom = 7;
 constexpr QSize ToolButtonSize(55, 54);
 constexpr int PanelWidth = 210;
 constexpr int StatusBarHeight = 19;
-
-QString chooseMarketListFile(QWidget *parent)
-{
-    return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                        QStringLiteral("Меркат (*.mkl)"));
-}
 
 } // namespace
 
@@ -171,7 +165,7 @@ void TFormMercat::setupToolBar()
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(QString::fromLatin1(buttons[i].name));
         button->setToolTip(QString::fromUtf16(buttons[i].hint));
-        button->setIcon(ImageList1->picture(i));
+        button->setIcon(ImageList1->icon(i));
         button->setIconSize(QSize(48, 48));
         button->setGeometry(2 + i * ToolButtonSize.width(), 1, ToolButtonSize.width(),
                             ToolButtonSize.height());

@@ -19,7 +19,18 @@
 #include <limits>
 #include <string>
 
-static constexpr qsizetype BlockBytes = 1 << 20;
+// The sizes the reader reads by and splits by; the fuzz build makes them small.
+#ifndef MERCAT_READER_BLOCK_BYTES
+#define MERCAT_READER_BLOCK_BYTES (1 << 20)
+#endif
+#ifndef MERCAT_READER_MIN_SHARE_BYTES
+#define MERCAT_READER_MIN_SHARE_BYTES (256 << 10)
+#endif
+#ifndef MERCAT_READER_MAX_THREADS
+#define MERCAT_READER_MAX_THREADS 8
+#endif
+
+static constexpr qsizetype BlockBytes = MERCAT_READER_BLOCK_BYTES;
 static constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
 static constexpr QByteArrayView EndLineBytes("-999/");
 
@@ -273,8 +284,8 @@ QString MarketListReader::readHeader()
 namespace {
 
 // Below this a stretch is read on one thread: starting more would cost more than it saves.
-constexpr qsizetype MinShareBytes = 256 << 10;
-constexpr int MaxThreads = 8;
+constexpr qsizetype MinShareBytes = MERCAT_READER_MIN_SHARE_BYTES;
+constexpr int MaxThreads = MERCAT_READER_MAX_THREADS;
 // A file's size can promise far more than it holds (a sparse tail): beyond this many players
 // the columns grow as the list is read.
 constexpr qsizetype MaxReservedPlayers = qsizetype(1) << 23;

@@ -13,6 +13,15 @@
 class PlayerTable;
 class QIODevice;
 
+// The reader's sizes; the fuzz build makes them small, so that inputs of a few KiB cross
+// stretches, thread shares and the line limit.
+#ifndef MERCAT_READER_MAX_LINE_BYTES
+#define MERCAT_READER_MAX_LINE_BYTES (1 << 20)
+#endif
+#ifndef MERCAT_READER_STRETCH_BYTES
+#define MERCAT_READER_STRETCH_BYTES (8 << 20)
+#endif
+
 // Reads a market list: two header lines, one record line per player, the end line "-999/".
 // Lines end at a line feed or at the end of the input; a carriage return before the line end
 // is dropped, and past the end of the input every line reads as empty. The input is read once
@@ -36,9 +45,9 @@ public:
     bool isUtf8() const { return m_utf8; }
 
     // No real record line comes near this; longer lines are refused instead of held in memory.
-    static constexpr qsizetype MaxLineBytes = 1 << 20;
+    static constexpr qsizetype MaxLineBytes = MERCAT_READER_MAX_LINE_BYTES;
     // The records are read in stretches of about this many bytes, each split among threads.
-    static constexpr qsizetype StretchBytes = 8 << 20;
+    static constexpr qsizetype StretchBytes = MERCAT_READER_STRETCH_BYTES;
     // The encoding is judged on the lines in this many first bytes, up to the end line.
     static constexpr qsizetype EncodingSampleBytes = 64 * 1024;
     // How long a pipe or FIFO may stay silent before the reading gives up.

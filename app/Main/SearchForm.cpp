@@ -1,6 +1,7 @@
 #include "SearchForm.h"
 
 #include "Main.h"
+#include "SpinEdit.h"
 #include "ui_Main.h"
 
 #include <QComboBox>
@@ -9,7 +10,10 @@
 
 int shownValue(const QSpinBox *spinEdit)
 {
-    return spinEdit->hasAcceptableInput() ? spinEdit->value() : spinEdit->minimum();
+    if (spinEdit->hasAcceptableInput())
+        return spinEdit->value();
+    return SpinEdit::pastMaximum(spinEdit, spinEdit->cleanText()) ? spinEdit->maximum()
+                                                                  : spinEdit->minimum();
 }
 
 bool FocusedWheelOnly::eventFilter(QObject *watched, QEvent *event)

@@ -5,7 +5,8 @@
 class QSpinBox;
 
 // The whole number a spin edit shows. While its text is not one (an emptied field, say) the
-// spin edit still holds its last value; the text counts, as its minimum.
+// spin edit still holds its last value; the text counts, as its minimum, or as its maximum
+// where it is a number past that.
 int shownValue(const QSpinBox *spinEdit);
 
 // Lets the mouse wheel change a watched control only while it has the keyboard focus; over

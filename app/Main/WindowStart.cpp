@@ -1,10 +1,9 @@
 #include "Main.h"
+#include "WindowPlacement.h"
 
 #include <QEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -48,12 +47,5 @@ void TFormMercat::showEvent(QShowEvent *event)
     if (m_placed)
         return;
     m_placed = true;
-    const QScreen *screen = this->screen();
-    if (!screen)
-        return;
-    // The frame, title bar included, stands in the middle of the screen.
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    QRect outer(QPoint(), size().grownBy(frame));
-    outer.moveCenter(screen->availableGeometry().center());
-    setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
+    centreOnScreen(this);
 }

@@ -48,7 +48,7 @@ const char WorkbookPart[] =
     R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
     R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
     R"(<bookViews><workbookView/></bookViews>)"
-    R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets>)"
+    R"(<sheets><sheet name="Лист1" sheetId="1" r:id="rId1"/></sheets>)"
     R"(</workbook>)";
 
 const char WorkbookRelationships[] =

@@ -1,0 +1,24 @@
+#include "ApplicationSetup.h"
+
+#include <QApplication>
+#include <QTranslator>
+
+#include <clocale>
+
+void setUpApplication(QApplication &app)
+{
+    QApplication::setApplicationName(QStringLiteral("Mercat"));
+    // Desktops match the window to its menu entry and icon by this name.
+    QApplication::setDesktopFileName(QStringLiteral("org.example.Mercat"));
+
+    // Qt took the whole C locale from the environment; libraries that print numbers with
+    // printf (the workbook's XML) must write a decimal point, not a Russian comma. Qt's own
+    // number, date and time texts come from QLocale and stay Russian.
+    std::setlocale(LC_NUMERIC, "C");
+
+    // Qt's own dialogs and buttons speak Russian like the rest of the program; the translation
+    // is built in, since Windows has no system Qt to load it from.
+    auto *qtTranslator = new QTranslator(&app);
+    if (qtTranslator->load(QStringLiteral(":/translations/qtbase_ru.qm")))
+        QApplication::installTranslator(qtTranslator);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSpinBox>
+
+#include <optional>
+
+// A spin edit as the game's home platform has it: digits typed past its maximum are kept while
+// the field has the focus, and the number then reads, and once left shows, as the maximum.
+class SpinEdit final : public QSpinBox
+{
+    Q_OBJECT
+
+public:
+    using QSpinBox::QSpinBox;
+
+    // The whole number the text holds beyond the maximum, if it holds one.
+    static std::optional<qlonglong> pastMaximum(const QSpinBox *spinEdit, const QString &text);
+
+protected:
+    QValidator::State validate(QString &text, int &pos) const override;
+    void fixup(QString &input) const override;
+};

@@ -1,0 +1,84 @@
+#include "WindowPlacement.h"
+
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <optional>
+
+namespace {
+
+// The frame as the window system reports it. A frame thicker than its window is one measured
+// while the window manager takes the window or gives it back, and is not to be trusted.
+std::optional<QMargins> frameMargins(const QWidget *window)
+{
+    const QMargins frame =
+        window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const bool plausible = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
+                           frame.bottom() >= 0 && frame.left() + frame.right() < window->width() &&
+                           frame.top() + frame.bottom() < window->height();
+    return plausible ? std::optional(frame) : std::nullopt;
+}
+
+// The client area is placed, not the frame: a position that includes the frame is taken by
+// some window managers for the client's own, and by others for the frame's.
+void placeCentred(QWidget *window, QMargins frame)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    QRect outer(QPoint(), window->size().grownBy(frame));
+    outer.moveCenter(screen->availableGeometry().center());
+    window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
+}
+
+// Places the window again whenever its frame turns out other than the one it was placed with,
+// until it is hidden: the frame is known once the window is moved or painted.
+class PlaceWhenFramed final : public QObject
+{
+public:
+    static constexpr char Name[] = "placeWhenFramed";
+
+    PlaceWhenFramed(QWidget *window, QMargins placedWith)
+        : QObject(window)
+        , m_placedWith(placedWith)
+    {
+        setObjectName(QLatin1String(Name));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Hide) {
+            deleteLater();
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Paint) &&
+                   !(window->windowState() &
+                     (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            // A maximised window's frame changes too, and stays where the window manager put it.
+            const std::optional<QMargins> frame = frameMargins(window);
+            if (frame && *frame != m_placedWith) {
+                m_placedWith = *frame;
+                placeCentred(window, *frame);
+            }
+        }
+        return false;
+    }
+
+private:
+    QMargins m_placedWith;
+};
+
+} // namespace
+
+void centreOnScreen(QWidget *window)
+{
+    const QLatin1String name(PlaceWhenFramed::Name);
+    for (QObject *earlier : window->findChildren<QObject *>(name, Qt::FindDirectChildrenOnly))
+        delete earlier;
+    const QMargins frame = frameMargins(window).value_or(QMargins());
+    placeCentred(window, frame);
+    new PlaceWhenFramed(window, frame);
+}
