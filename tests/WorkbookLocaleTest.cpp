@@ -17,10 +17,10 @@ struct StandInProgram final : SpreadsheetProgram
     QString opened;
 
     bool isRegistered() override { return true; }
-    bool open(const QString &path) override
+    QString open(const QString &path) override
     {
         opened = path;
-        return true;
+        return {};
     }
 };
 
@@ -66,7 +66,8 @@ void WorkbookLocaleTest::strictReaderReadsTheWorkbook()
     qputenv("TMPDIR", QFile::encodeName(dir.path()));
     WorkbookAutomation automation(std::move(program));
     exportToExcel(
-        automation, 2, 3, [&cells](int column, int row) { return cells[row][column]; }, [] {});
+        automation, 2, 3, [&cells](int column, int row) { return cells[row][column]; },
+        [](int, int) {}, [] {});
     QVERIFY(!stand->opened.isEmpty());
 
     QProcess reader;
