@@ -1,11 +1,49 @@
+#include "Main/CommandLine.h"
 #include "Main/Main.h"
+#include "Main/MemoryReserve.h"
+#include "Main/ParallelPass.h"
 
 #include <QApplication>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
+
+// Qt goes on without a thread it could not start, and then lingers without a window.
+static QtMessageHandler qtHandler = nullptr;
+static bool qtThreadFailed = false;
+
+static void watchThreadStarts(QtMsgType type, const QMessageLogContext &context,
+                              const QString &text)
+{
+    if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
+        qtThreadFailed = true;
+    qtHandler(type, context, text);
+}
+
+// Ends at once: Qt's thread pool, waiting for a thread that never started, would not let the
+// program end otherwise.
+[[noreturn]] static void exitForLackOfMemory()
+{
+    std::fputs("Mercat: Недостаточно памяти: программе не хватает памяти, чтобы начать работу.\n",
+               stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    MemoryReserve::fitMallocToLimits();
+    if (!MemoryReserve::canRun())
+        exitForLackOfMemory();
+
+    // Every argument is the program's own: Qt would take a list named "-reverse" for its option.
+    const QString list = marketListArgument(commandLineArguments(argc, argv));
+    qtHandler = qInstallMessageHandler(watchThreadStarts);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    if (!startQtThreadPool(2))
+        exitForLackOfMemory();
     QApplication::setApplicationName(QStringLiteral("Mercat"));
     // Desktops match the window to its menu entry and icon by this name.
     QApplication::setDesktopFileName(QStringLiteral("org.example.Mercat"));
@@ -17,10 +55,12 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
 
     TFormMercat FormMercat;
+    qInstallMessageHandler(qtHandler);
+    if (qtThreadFailed || !MemoryReserve::canRun())
+        exitForLackOfMemory();
     // A list named at start is read once the window is on screen, so its progress shows.
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1)
-        FormMercat.openAfterFirstPaint(arguments.at(1));
+    if (!list.isEmpty())
+        FormMercat.openAfterFirstPaint(list);
     FormMercat.show();
     return app.exec();
 }

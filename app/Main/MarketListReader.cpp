@@ -3,14 +3,14 @@
 #include "Errors.h"
 #include "InputFile.h"
 #include "IntegerConversion.h"
+#include "MemoryReserve.h"
+#include "ParallelPass.h"
 #include "PlayerTable.h"
 #include "RecordBatch.h"
 #include "Windows1251.h"
 
 #include <QDir>
-#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -210,6 +210,22 @@ void MarketListReader::readMore()
     m_buffer.resize(kept + qsizetype(got));
     if (got == 0)
         m_atEnd = true;
+    if (onProgress)
+        onProgress();
+}
+
+qint64 MarketListReader::inputSize() const
+{
+    return m_device->isSequential() ? -1 : m_device->size();
+}
+
+qint64 MarketListReader::playersRead() const
+{
+    if (!m_inStretches)
+        return 0;
+    // The lines of the header are counted in m_lineNumber too.
+    const qint64 waiting = QByteArrayView(m_buffer).sliced(m_pos).count('\n');
+    return std::max<qint64>(0, m_lineNumber - 2 + waiting);
 }
 
 bool MarketListReader::nextLine(QByteArrayView &line)
@@ -363,35 +379,11 @@ MarketListReader::Stretch MarketListReader::gather()
     }
 }
 
-// Runs work(0) to work(count - 1), work(0) on this thread and the others on the pool, and
-// returns when all have ended. The work throws nothing.
-template <typename Work> static void runSideBySide(QThreadPool &pool, qsizetype count, Work work)
-{
-    QSemaphore done;
-    for (qsizetype k = 1; k < count; ++k) {
-        try {
-            pool.start([&done, &work, k] {
-                work(k);
-                done.release();
-            });
-        } catch (...) {
-            // Without room for one more task, this thread does the work itself.
-            work(k);
-            done.release();
-        }
-    }
-    work(0);
-    done.acquire(int(count - 1));
-}
-
 void MarketListReader::readPlayers(PlayerTable &table)
 {
     table.SetNullArray();
     m_inStretches = true;
     const int threads = std::clamp(QThread::idealThreadCount(), 1, MaxThreads);
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
-    pool.setExpiryTimeout(-1);
     std::vector<std::unique_ptr<RecordBatch>> batches;
     // Room for a stretch and the line that crosses its end; a small file needs only its own.
     const qsizetype room = StretchBytes + BlockBytes + MaxLineBytes + 2;
@@ -399,6 +391,9 @@ void MarketListReader::readPlayers(PlayerTable &table)
     m_buffer.reserve(left < BlockBytes ? std::min(room, m_buffer.size() + left) : room);
 
     for (bool first = true;; first = false) {
+        // A list that would take the last of the memory stops while the program's other threads
+        // (the window system's connection among them) still find some.
+        MemoryReserve::requireRoom(MemoryReserve::HeadroomBytes);
         const Stretch stretch = gather();
 
         // Line-aligned shares, one per thread, read side by side.
@@ -415,7 +410,7 @@ void MarketListReader::readPlayers(PlayerTable &table)
             bounds.push_back(lineFeed ? static_cast<const char *>(lineFeed) + 1 : end);
         }
         bounds.push_back(end);
-        runSideBySide(pool, shares, [&](qsizetype k) {
+        runTogether(int(shares), [&](int k) {
             batches[size_t(k)]->read(bounds[size_t(k)], bounds[size_t(k + 1)], MaxLineBytes);
         });
 
@@ -438,8 +433,7 @@ void MarketListReader::readPlayers(PlayerTable &table)
                 ordered[k]->fill(placements[k]);
             throw;
         }
-        runSideBySide(pool, joined,
-                      [&](qsizetype k) { ordered[size_t(k)]->fill(placements[size_t(k)]); });
+        runTogether(int(joined), [&](int k) { ordered[size_t(k)]->fill(placements[size_t(k)]); });
 
         for (const RecordBatch *batch : ordered) {
             const qint64 line = m_lineNumber + batch->players() + 1;

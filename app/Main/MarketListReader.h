@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class PlayerTable;
@@ -34,6 +35,15 @@ public:
     void readPlayers(PlayerTable &table);
 
     bool isUtf8() const { return m_utf8; }
+
+    // Called after each block of the input is read, with the reading's state as it is: then
+    // bytesRead(), inputSize() and playersRead() tell how far it is.
+    std::function<void()> onProgress;
+    qint64 bytesRead() const { return m_dropped + m_buffer.size(); }
+    // -1 where the input's size is not known beforehand: a pipe, a FIFO.
+    qint64 inputSize() const;
+    // The players read so far; counts the lines waiting to be read, so it takes a moment.
+    qint64 playersRead() const;
 
     // No real record line comes near this; longer lines are refused instead of held in memory.
     static constexpr qsizetype MaxLineBytes = 1 << 20;

@@ -1,0 +1,16 @@
+#include "CommandLine.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+QStringList commandLineArguments(int, char *[])
+{
+    // argv holds the arguments in the system's code page, which may lack a file name's letters.
+    int count = 0;
+    wchar_t **const wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    QStringList arguments;
+    for (int i = 1; wide && i < count; ++i)
+        arguments << QString::fromWCharArray(wide[i]);
+    LocalFree(wide);
+    return arguments;
+}
