@@ -7,6 +7,7 @@
 #include "ParallelPass.h"
 #include "PlayerTable.h"
 #include "RecordBatch.h"
+#include "SystemErrorText.h"
 #include "Windows1251.h"
 
 #include <QDir>
@@ -29,18 +30,9 @@ MarketListReader::MarketListReader(const QString &path)
 {
     const int descriptor = InputFile::open(std::filesystem::path(path.toStdU16String()));
     const int openError = errno;
-    bool opened = false;
-    if (descriptor >= 0) {
-        opened = m_file->open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
-                              QFileDevice::AutoCloseHandle);
-    } else if (openError == EISDIR) {
-        // Qt has words of its own for a folder.
-        m_file->setFileName(path);
-        opened = m_file->open(QIODevice::ReadOnly);
-    }
-    if (!opened) {
-        const QString reason = descriptor < 0 && openError != EISDIR ? qt_error_string(openError)
-                                                                     : m_file->errorString();
+    if (descriptor < 0 || !m_file->open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                        QFileDevice::AutoCloseHandle)) {
+        const QString reason = descriptor < 0 ? systemErrorText(openError) : m_file->errorString();
         throw InputOutputError(
             QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(m_name, reason));
     }
@@ -131,15 +123,16 @@ qint64 MarketListReader::errorLine() const
 
 QString MarketListReader::location(qint64 line) const
 {
-    return QStringLiteral("Файл \"%1\", строка %2: ").arg(m_name).arg(line);
+    // One call: a name holding "%2" is the name, not a place for the line's number.
+    return QStringLiteral("Файл \"%1\", строка %2: ").arg(m_name, QString::number(line));
 }
 
-void MarketListReader::failReading() const
+void MarketListReader::failReading(int systemError) const
 {
+    const QString reason =
+        m_file && systemError != 0 ? systemErrorText(systemError) : m_device->errorString();
     throw InputOutputError(QStringLiteral("Ошибка чтения файла \"%1\", строка %2: %3")
-                               .arg(m_name)
-                               .arg(errorLine())
-                               .arg(m_device->errorString()));
+                               .arg(m_name, QString::number(errorLine()), reason));
 }
 
 void MarketListReader::failLineTooLong() const
@@ -149,12 +142,13 @@ void MarketListReader::failLineTooLong() const
 
 void MarketListReader::failMissingEndLine() const
 {
-    const QString end =
-        m_lastLine == 0
-            ? QStringLiteral("файл пуст, в нём нет последней строки \"-999/\".")
-            : QStringLiteral("список кончается на строке %1 без последней строки \"-999/\".")
-                  .arg(m_lastLine);
-    throw InputOutputError(location() + end);
+    if (m_lastLine == 0) {
+        throw InputOutputError(
+            QStringLiteral("Файл \"%1\": файл пуст, в нём нет последней строки \"-999/\".")
+                .arg(m_name));
+    }
+    throw InputOutputError(location(m_lastLine) +
+                           QStringLiteral("список кончается без последней строки \"-999/\"."));
 }
 
 // Appends the next block of the input to the buffer, after dropping the lines already read.
@@ -182,6 +176,7 @@ void MarketListReader::readMore()
     const qsizetype kept = m_buffer.size();
     const qsizetype wanted = readSize();
     qint64 got = 0;
+    int readError = 0;
     for (;;) {
         if (m_file && !InputFile::waitForData(int(m_file->handle()), SilenceMs)) {
             throw InputOutputError(
@@ -190,7 +185,9 @@ void MarketListReader::readMore()
         }
         m_buffer.resize(kept + wanted);
         try {
+            errno = 0;
             got = m_device->read(m_buffer.data() + kept, wanted);
+            readError = errno;
         } catch (...) {
             // The lines before stay readable, without the room made for the block.
             m_buffer.resize(kept);
@@ -205,7 +202,7 @@ void MarketListReader::readMore()
     }
     if (got < 0) {
         m_buffer.resize(kept);
-        failReading();
+        failReading(readError);
     }
     m_buffer.resize(kept + qsizetype(got));
     if (got == 0)

@@ -75,7 +75,7 @@ private:
     qint64 errorLine() const;
     QString location() const { return location(errorLine()); }
     QString location(qint64 line) const;
-    [[noreturn]] void failReading() const;
+    [[noreturn]] void failReading(int systemError) const;
     [[noreturn]] void failLineTooLong() const;
     [[noreturn]] void failMissingEndLine() const;
 
