@@ -326,7 +326,16 @@ void TFormMercat::showConsistentView()
 
 void TFormMercat::setPanel(int panel, const QString &text)
 {
-    m_panels[panel]->setText(text);
+    QLabel *label = m_panels[panel];
+    if (panel != 1 && panel != 2) {
+        label->setText(text);
+        return;
+    }
+    // A file's name or line may be a megabyte long: cut to the panel once here, it costs nothing
+    // at the repaints. No panel shows a thousand characters.
+    constexpr qsizetype MostShown = 1000;
+    label->setText(label->fontMetrics().elidedText(text.left(MostShown), Qt::ElideRight,
+                                                   label->contentsRect().width()));
 }
 
 void TFormMercat::setProgress(const QString &text)
@@ -424,15 +433,14 @@ void TFormMercat::openMarketList(const QString &path)
 
 void TFormMercat::readMarketList(const QString &path, ProgressPanel &progress)
 {
-    MarketListReader reader(path);
-    setPanel(2, reader.readHeader());
-    reader.onProgress = [&reader, &progress] {
-        progress.showIfDue([&reader] {
-            const qint64 size = reader.inputSize();
-            return size > 0 ? ProgressPanel::percentText(reader.bytesRead(), size)
-                            : playersReadText(reader.playersRead());
+    MarketListReader reader(path, [&progress](const MarketListReader &read) {
+        progress.showIfDue([&read] {
+            const qint64 size = read.inputSize();
+            return size > 0 ? ProgressPanel::percentText(read.bytesRead(), size)
+                            : playersReadText(read.playersRead());
         });
-    };
+    });
+    setPanel(2, reader.readHeader());
     try {
         reader.readPlayers(m_table);
     } catch (const std::bad_alloc &) {

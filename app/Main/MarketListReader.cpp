@@ -24,8 +24,9 @@ static constexpr qsizetype BlockBytes = 1 << 20;
 static constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
 static constexpr QByteArrayView EndLineBytes("-999/");
 
-MarketListReader::MarketListReader(const QString &path)
-    : m_file(std::make_unique<QFile>())
+MarketListReader::MarketListReader(const QString &path, ProgressHook onProgress)
+    : m_onProgress(std::move(onProgress))
+    , m_file(std::make_unique<QFile>())
     , m_name(QDir::toNativeSeparators(path))
 {
     const int descriptor = InputFile::open(std::filesystem::path(path.toStdU16String()));
@@ -40,8 +41,9 @@ MarketListReader::MarketListReader(const QString &path)
     decideEncoding();
 }
 
-MarketListReader::MarketListReader(QIODevice &device, const QString &name)
-    : m_device(&device)
+MarketListReader::MarketListReader(QIODevice &device, const QString &name, ProgressHook onProgress)
+    : m_onProgress(std::move(onProgress))
+    , m_device(&device)
     , m_name(name)
 {
     decideEncoding();
@@ -207,8 +209,8 @@ void MarketListReader::readMore()
     m_buffer.resize(kept + qsizetype(got));
     if (got == 0)
         m_atEnd = true;
-    if (onProgress)
-        onProgress();
+    if (m_onProgress)
+        m_onProgress(*this);
 }
 
 qint64 MarketListReader::inputSize() const
@@ -218,11 +220,9 @@ qint64 MarketListReader::inputSize() const
 
 qint64 MarketListReader::playersRead() const
 {
-    if (!m_inStretches)
-        return 0;
-    // The lines of the header are counted in m_lineNumber too.
+    // The lines of the header are counted too.
     const qint64 waiting = QByteArrayView(m_buffer).sliced(m_pos).count('\n');
-    return std::max<qint64>(0, m_lineNumber - 2 + waiting);
+    return std::max<qint64>(0, (m_inStretches ? m_lineNumber : 0) + waiting - 2);
 }
 
 bool MarketListReader::nextLine(QByteArrayView &line)

@@ -22,10 +22,14 @@ class QIODevice;
 class MarketListReader
 {
 public:
+    // Called after each block of the input is read, the first lines' included, which the
+    // constructor reads: bytesRead(), inputSize() and playersRead() then tell how far it is.
+    using ProgressHook = std::function<void(const MarketListReader &reader)>;
+
     // Opens the file; throws InputOutputError with the system's description.
-    explicit MarketListReader(const QString &path);
+    explicit MarketListReader(const QString &path, ProgressHook onProgress = {});
     // Reads from a device open for reading; errors call it by name.
-    MarketListReader(QIODevice &device, const QString &name);
+    MarketListReader(QIODevice &device, const QString &name, ProgressHook onProgress = {});
     ~MarketListReader();
 
     // Drops line 1 and returns line 2.
@@ -36,9 +40,6 @@ public:
 
     bool isUtf8() const { return m_utf8; }
 
-    // Called after each block of the input is read, with the reading's state as it is: then
-    // bytesRead(), inputSize() and playersRead() tell how far it is.
-    std::function<void()> onProgress;
     qint64 bytesRead() const { return m_dropped + m_buffer.size(); }
     // -1 where the input's size is not known beforehand: a pipe, a FIFO.
     qint64 inputSize() const;
@@ -79,6 +80,7 @@ private:
     [[noreturn]] void failLineTooLong() const;
     [[noreturn]] void failMissingEndLine() const;
 
+    ProgressHook m_onProgress;
     std::unique_ptr<QFile> m_file;
     QIODevice *m_device = nullptr;
     QString m_name;
