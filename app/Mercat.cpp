@@ -23,19 +23,26 @@ static void watchThreadStarts(QtMsgType type, const QMessageLogContext &context,
 
 // Ends at once: Qt's thread pool, waiting for a thread that never started, would not let the
 // program end otherwise.
-[[noreturn]] static void exitForLackOfMemory()
+[[noreturn]] static void exitAtStart(const char *why)
 {
-    std::fputs("Mercat: Недостаточно памяти: программе не хватает памяти, чтобы начать работу.\n",
-               stderr);
+    std::fprintf(stderr, "Mercat: %s\n", why);
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+// Qt needs its reserve of memory and threads of its own, or it lingers without a window.
+static void checkRoomToRun()
+{
+    if (qtThreadFailed || !MemoryReserve::canStartThread())
+        exitAtStart("Недостаточно памяти или потоков: система не даёт программе запустить поток.");
+    if (!MemoryReserve::hold())
+        exitAtStart("Недостаточно памяти: программе не хватает памяти, чтобы начать работу.");
 }
 
 int main(int argc, char *argv[])
 {
     MemoryReserve::fitMallocToLimits();
-    if (!MemoryReserve::canRun())
-        exitForLackOfMemory();
+    checkRoomToRun();
 
     // Every argument is the program's own: Qt would take a list named "-reverse" for its option.
     const QString list = marketListArgument(commandLineArguments(argc, argv));
@@ -43,7 +50,8 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     if (!startQtThreadPool(2))
-        exitForLackOfMemory();
+        qtThreadFailed = true;
+    checkRoomToRun();
     QApplication::setApplicationName(QStringLiteral("Mercat"));
     // Desktops match the window to its menu entry and icon by this name.
     QApplication::setDesktopFileName(QStringLiteral("org.example.Mercat"));
@@ -56,8 +64,7 @@ int main(int argc, char *argv[])
 
     TFormMercat FormMercat;
     qInstallMessageHandler(qtHandler);
-    if (qtThreadFailed || !MemoryReserve::canRun())
-        exitForLackOfMemory();
+    checkRoomToRun();
     // A list named at start is read once the window is on screen, so its progress shows.
     if (!list.isEmpty())
         FormMercat.openAfterFirstPaint(list);

@@ -20,47 +20,12 @@ mkdir -p "$work"
 list="$work/players-1000000.mkl"
 [ -s "$list" ] || "$generator" --players 1000000 --seed 1 "$list"
 
-pid=""
-cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null || true; }
-trap cleanup EXIT
-
-# Waits until the program has used no processor time for a second: the load is over.
-wait_until_idle() {
-    last=""
-    for _ in $(seq 60); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        now=$(cut -d' ' -f14,15 "/proc/$pid/stat" 2>/dev/null) || return 0
-        [ "$now" = "$last" ] && return 0
-        last=$now
-        sleep 1
-    done
-}
-
-windows() { xdotool search --onlyvisible --pid "$pid" --name "Меркат" 2>/dev/null || true; }
-
-# Presses a key in the window made last: the message box while there is one.
-press() {
-    window=$(windows | tail -n 1)
-    [ -n "$window" ] || { echo "FAIL: $case: no window to press $1 in"; exit 1; }
-    xdotool windowactivate --sync "$window" 2>/dev/null ||
-        xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key "$1"
-}
-
-alive() {
-    kill -0 "$pid" 2>/dev/null && return 0
-    status=0
-    wait "$pid" || status=$?
-    echo "FAIL: $case: the program ended $1 with status $status"
-    cat "$work/stderr"
-    exit 1
-}
+. "$(dirname "$0")/DriveProgram.sh"
 
 # A list that fits, one that fits only just, and one that does not fit beside the program.
 for limit in 1000000000 600000000 250000000; do
     case="limit $limit"
-    prlimit --as="$limit" -- "$program" "$list" 2>"$work/stderr" &
-    pid=$!
+    run prlimit --as="$limit" -- "$program" "$list"
     sleep 2
     wait_until_idle
     alive "during the load"
@@ -71,22 +36,7 @@ for limit in 1000000000 600000000 250000000; do
         sleep 1
     fi
     alive "after the message"
-    press F2
-    sleep 1
-    alive "after F2"
-    press F10
-    for _ in $(seq 20); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.5
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        echo "FAIL: $case: still running 10 s after F10"
-        exit 1
-    fi
-    status=0
-    wait "$pid" || status=$?
-    pid=""
-    [ "$status" -eq 0 ] || { echo "FAIL: $case: F10 ended it with status $status"; exit 1; }
+    answers_and_exits
     echo "PASS: $case ($( [ "$boxes" -gt 1 ] && echo "said memory is short" || echo "loaded"))"
 done
 

@@ -59,10 +59,8 @@ void requireRoom(size_t bytes)
         throw std::bad_alloc();
 }
 
-bool canRun()
+bool canStartThread()
 {
-    if (!hold())
-        return false;
     try {
         std::thread([] {}).join();
     } catch (const std::exception &) {

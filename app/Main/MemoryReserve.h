@@ -28,7 +28,7 @@ bool hasRoom(size_t bytes);
 // Throws std::bad_alloc unless hasRoom(bytes): called before work that may not fail halfway.
 void requireRoom(size_t bytes);
 
-// Whether the process can still start a thread and hold its reserve: Qt needs both to run.
-bool canRun();
+// Whether the process can still start a thread.
+bool canStartThread();
 
 } // namespace MemoryReserve
