@@ -40,6 +40,26 @@ for limit in 1000000000 600000000 250000000; do
     echo "PASS: $case ($( [ "$boxes" -gt 1 ] && echo "said memory is short" || echo "loaded"))"
 done
 
+# A pipe that never ends: read until memory runs out, then the same message.
+case="endless pipe, limit 400000000"
+fifo="$work/endless.mkl"
+rm -f "$fifo"
+mkfifo "$fifo"
+record=$(sed -n 3p "$list" | tr -d '\r')
+(printf 'Торнео\nСезон\n'; yes "$record") >"$fifo" 2>/dev/null &
+writer=$!
+run prlimit --as=400000000 -- "$program" "$fifo"
+sleep 2
+wait_until_idle
+alive "reading the pipe"
+[ "$(windows | wc -l)" -gt 1 ] || { echo "FAIL: $case: no message"; exit 1; }
+press Return
+sleep 1
+alive "after the message"
+answers_and_exits
+kill "$writer" 2>/dev/null || true
+echo "PASS: $case (said memory is short)"
+
 # Too little to start Qt at all: a message on standard error and a non-zero status, at once.
 case="limit 120000000"
 status=0
