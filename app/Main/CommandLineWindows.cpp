@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 
+#include <qt_windows.h>
+// shellapi.h needs windows.h before it.
 #include <shellapi.h>
-#include <windows.h>
 
 QStringList commandLineArguments(int, char *[])
 {
