@@ -67,6 +67,10 @@ void StatusPanelsTest::slowSourceShowsHowFarTheLoadIs()
     const QStringList records = samplePlayers();
     constexpr int Lines = 30;
     constexpr auto Pause = std::chrono::milliseconds(60);
+    TFormMercat form;
+    MessageBoxCatcher errors;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     std::thread writer([&] {
         const int out = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
         const auto put = [out](const QString &line) {
@@ -84,10 +88,6 @@ void StatusPanelsTest::slowSourceShowsHowFarTheLoadIs()
     // The writer waits in open for the reader; this lets it get there first.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    TFormMercat form;
-    MessageBoxCatcher errors;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
     PaintedTexts progress(childOf<QLabel>(&form, "StatusPanel0"));
     QElapsedTimer clock;
     clock.start();

@@ -378,7 +378,10 @@ void TFormMercat::FindDataOut()
 {
     // The grid's rows take memory inside Qt, which cannot fail halfway: a view too large for
     // the memory left fails here, before the grid is touched.
-    MemoryReserve::requireRoom(size_t(m_table.ViewIdx.size()) * GridBytesPerRow + GridSpareBytes);
+    // An empty view, the way out when memory is short, asks for nothing.
+    if (!m_table.ViewIdx.isEmpty())
+        MemoryReserve::requireRoom(size_t(m_table.ViewIdx.size()) * GridBytesPerRow +
+                                   GridSpareBytes);
     ui->StringGrid1->refill(m_table.ViewIdx);
     setPanel(3, QStringLiteral("Игроков: %1").arg(m_table.ViewIdx.size()));
 }
