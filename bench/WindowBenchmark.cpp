@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -84,6 +86,33 @@ void BM_WindowSalaryFilter(benchmark::State &state)
     state.counters["view"] = double(form.table().ViewIdx.size());
 }
 
+// A clock tick while the window is idle, with line 2 of the file in its status panel: a short
+// line, the floor, and one of a megabyte, which must cost no more.
+void BM_ClockTick(benchmark::State &state)
+{
+    static QTemporaryDir dir;
+    const qsizetype length = state.range(0);
+    const QString path = dir.filePath(QStringLiteral("line%1.mkl").arg(length));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write("T\n" + QByteArray(length, 'x') +
+               "\n1/a/b/c/d/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1\n-999/\n");
+    file.close();
+    TFormMercat tickForm;
+    tickForm.show();
+    if (!QTest::qWaitForWindowExposed(&tickForm))
+        qFatal("the window is not shown");
+    tickForm.runCommand([&] { tickForm.openMarketList(path); });
+    QApplication::processEvents();
+    // The tick's repaint, forced: offscreen nothing else would paint the bar.
+    for (auto _ : state) {
+        tickForm.Timer1Timer();
+        QApplication::processEvents();
+        tickForm.statusBar()->repaint();
+    }
+}
+
 void registerBenchmarks(int players)
 {
     for (int column = 0; column < 14; ++column)
@@ -109,6 +138,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    benchmark::RegisterBenchmark("BM_ClockTick", BM_ClockTick)
+        ->Arg(20)
+        ->Arg((1 << 20) - 16)
+        ->Unit(benchmark::kMicrosecond);
     registerBenchmarks(1'000'000);
     if (large)
         registerBenchmarks(3'000'000);

@@ -3,14 +3,18 @@
 #include "Errors.h"
 #include "IntegerConversion.h"
 #include "PlayerTable.h"
+#include "SystemErrorText.h"
 #include "Windows1251.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <new>
@@ -181,7 +185,10 @@ private slots:
     void encodings();
     void errorNamesLineAndText();
     void failureKeepsCompletePlayers();
-    void missingFile();
+    void openErrorsInRussian_data();
+    void openErrorsInRussian();
+    void systemErrorsInRussian();
+    void percentSignsInTheName();
     void longLineWithoutLineFeed();
     void manyBlocks_data();
     void manyBlocks();
@@ -202,7 +209,7 @@ private slots:
     void sameAsLineByLine();
 
 private:
-    QString write(const QByteArray &bytes);
+    QString write(const QByteArray &bytes, const QString &name = QString());
     // Reads the file into the table; returns the error text, empty when none.
     QString load(const QString &path, QString *secondLine = nullptr);
     QString load(QIODevice &device, const QString &name);
@@ -216,10 +223,11 @@ void MarketListReaderTest::init()
     m_table = PlayerTable();
 }
 
-QString MarketListReaderTest::write(const QByteArray &bytes)
+QString MarketListReaderTest::write(const QByteArray &bytes, const QString &name)
 {
     static int counter = 0;
-    const QString path = m_dir.filePath(QStringLiteral("list%1.mkl").arg(++counter));
+    const QString path =
+        m_dir.filePath(name.isEmpty() ? QStringLiteral("list%1.mkl").arg(++counter) : name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
@@ -274,13 +282,14 @@ void MarketListReaderTest::readsFile_data()
     QTest::newRow("22 fields") << Header + record("Без Тура", QStringList(10, "10"), QString()) +
                                       EndLine
                                << 1 << 0;
-    QTest::newRow("no end line") << Header + two << 2 << 5;
+    QTest::newRow("no end line") << Header + two << 2 << 4;
     QTest::newRow("end line with a trailing space") << Header + two + "-999/ \n" << 2 << 5;
     QTest::newRow("end line with a lone carriage return") << Header + two + "-999/\r\r\n" << 2 << 5;
     QTest::newRow("empty line among the records")
         << Header + record("Иван Петров") + "\n" + record("Пауло Силва") + EndLine << 1 << 4;
-    QTest::newRow("only one line") << "Торнео\n" << 0 << 3;
-    QTest::newRow("empty file") << "" << 0 << 3;
+    QTest::newRow("only one line") << "Торнео\n" << 0 << 1;
+    // No line to name: -1.
+    QTest::newRow("empty file") << "" << 0 << -1;
     QTest::newRow("bytes that are not text")
         << Header + QString::fromLatin1("\x00\x01\x7f/\x02\x03", 6) + "\n" + EndLine << 0 << 3;
 }
@@ -294,6 +303,8 @@ void MarketListReaderTest::readsFile()
     const QString error = load(write(cp1251(content)));
     if (errorLine == 0)
         QVERIFY2(error.isEmpty(), qPrintable(error));
+    else if (errorLine < 0)
+        QVERIFY2(error.contains(u"файл пуст") && !error.contains(u"строка"), qPrintable(error));
     else
         QVERIFY2(error.contains(QStringLiteral("строка %1:").arg(errorLine)), qPrintable(error));
     QCOMPARE(m_table.size(), players);
@@ -401,18 +412,79 @@ void MarketListReaderTest::failureKeepsCompletePlayers()
     QCOMPARE(m_table.ClubList.values(), QStringList({"A", "B"}));
 }
 
-void MarketListReaderTest::missingFile()
+void MarketListReaderTest::openErrorsInRussian_data()
 {
-    const QString path = m_dir.filePath(QStringLiteral("absent.mkl"));
-    QFile probe(path);
-    QVERIFY(!probe.open(QIODevice::ReadOnly));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "absent.mkl"
+                             << "нет такого файла или папки";
+    QTest::newRow("a folder") << "folder"
+                              << "это папка, а не файл";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a file taken for a folder") << "list.mkl/x.mkl"
+                                               << "часть пути не является папкой";
+    QTest::newRow("name too long") << QString(300, u'я') << "слишком длинное имя файла";
+    QTest::newRow("symbolic link loop") << "loop.mkl"
+                                        << "слишком много уровней символических ссылок";
+    if (geteuid() != 0)
+        QTest::newRow("no access") << "locked.mkl"
+                                   << "нет прав доступа";
+#endif
+}
+
+// The system's own texts are English under a Russian locale unless it carries translations.
+void MarketListReaderTest::openErrorsInRussian()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder")));
+    write(cp1251(Header + EndLine), QStringLiteral("list.mkl"));
+    write(cp1251(Header + EndLine), QStringLiteral("locked.mkl"));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("locked.mkl")), QFileDevice::WriteOwner);
+    QFile::link(m_dir.filePath(QStringLiteral("loop.mkl")),
+                m_dir.filePath(QStringLiteral("loop.mkl")));
+
+    const QString path = m_dir.filePath(name);
     try {
         MarketListReader reader(path);
-        QFAIL("opened a missing file");
+        QFAIL("the file opened");
     } catch (const InputOutputError &error) {
-        QVERIFY2(error.text().contains(u"absent.mkl"), qPrintable(error.text()));
-        QVERIFY2(error.text().contains(probe.errorString()), qPrintable(error.text()));
+        QCOMPARE(error.text(), QStringLiteral("Не удаётся открыть файл \"%1\": %2")
+                                   .arg(QDir::toNativeSeparators(path), reason));
     }
+}
+
+// Every errno value that opening, reading or writing a file can give reads in Russian.
+void MarketListReaderTest::systemErrorsInRussian()
+{
+    const int values[] = {EACCES, EPERM, ENOENT, ENOTDIR, EISDIR,    EROFS,  ENAMETOOLONG,
+                          ELOOP,  EIO,   ENOSPC, EFBIG,   EOVERFLOW, EMFILE, ENFILE,
+                          ENOMEM, ENXIO, ENODEV, ETXTBSY, EBUSY,     EEXIST, EXDEV,
+                          EAGAIN, EINTR, EINVAL, EPIPE,   ETIMEDOUT};
+    QSet<QString> texts;
+    for (const int value : values) {
+        const QString text = systemErrorText(value);
+        QVERIFY2(!text.startsWith(u"системная ошибка"), qPrintable(QString::number(value)));
+        texts << text;
+    }
+    // An unknown value still says which it was.
+    QVERIFY(systemErrorText(4000).startsWith(u"системная ошибка 4000"));
+    QVERIFY(texts.size() > 20);
+}
+
+// A name holding "%1" or "%2" is shown as it is, and the line's number where it belongs.
+void MarketListReaderTest::percentSignsInTheName()
+{
+    QStringList bad(10, "10");
+    bad[0] = "x";
+    const QString path =
+        write(cp1251(Header + record("Иван", bad) + EndLine), QStringLiteral("plain%1%2.mkl"));
+    const QString error = load(path);
+    QVERIFY2(error.startsWith(
+                 QStringLiteral("Файл \"%1\", строка 3: ").arg(QDir::toNativeSeparators(path))),
+             qPrintable(error));
 }
 
 void MarketListReaderTest::longLineWithoutLineFeed()
@@ -457,16 +529,16 @@ void MarketListReaderTest::missingEndLine_data()
 
     QTest::newRow("records without the end line")
         << Header + record("Иван Петров") + record("Пауло Силва") << 2
-        << "строка 5: список кончается на строке 4 без последней строки \"-999/\".";
+        << "строка 4: список кончается без последней строки \"-999/\".";
     QTest::newRow("last record without a line feed")
         << Header + record("Иван Петров").chopped(1) << 1
-        << "строка 4: список кончается на строке 3 без последней строки \"-999/\".";
+        << "строка 3: список кончается без последней строки \"-999/\".";
     QTest::newRow("header only") << Header << 0
-                                 << "строка 3: список кончается на строке 2 без последней строки";
+                                 << "строка 2: список кончается без последней строки";
     QTest::newRow("one line") << "Торнео\n"
-                              << 0 << "строка 3: список кончается на строке 1 без последней строки";
+                              << 0 << "строка 1: список кончается без последней строки";
     QTest::newRow("empty file") << "" << 0
-                                << "строка 3: файл пуст, в нём нет последней строки \"-999/\".";
+                                << "\": файл пуст, в нём нет последней строки \"-999/\".";
 }
 
 // The load still fails and keeps the players read, but says what is wrong with the list.
@@ -478,7 +550,7 @@ void MarketListReaderTest::missingEndLine()
 
     const QString path = write(cp1251(content));
     const QString error = load(path);
-    QVERIFY2(error.startsWith(QStringLiteral("Файл \"%1\", ").arg(QDir::toNativeSeparators(path))),
+    QVERIFY2(error.startsWith(QStringLiteral("Файл \"%1\"").arg(QDir::toNativeSeparators(path))),
              qPrintable(error));
     QVERIFY2(error.contains(message), qPrintable(error));
     QCOMPARE(m_table.size(), players);
@@ -567,7 +639,7 @@ void MarketListReaderTest::deviceErrors_data()
                                 << "Ошибка чтения файла \"поток\", строка 5: сбой устройства";
     QTest::newRow("end without the end line")
         << ChunkedDevice::Ending::End
-        << "Файл \"поток\", строка 5: список кончается на строке 4 без последней строки \"-999/\".";
+        << "Файл \"поток\", строка 4: список кончается без последней строки \"-999/\".";
 }
 
 // A stream that breaks off keeps the players read completely; the error names the stream.

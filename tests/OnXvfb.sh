@@ -37,8 +37,9 @@ fail() {
     exit 1
 }
 
-# Xvfb chooses a free display and writes its number once it takes connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb chooses a free display and writes its number once it takes connections; it does not
+# reset when a client leaves, so a program started right after another one finds it answering.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=0
 until [ -s "$work/display" ]; do

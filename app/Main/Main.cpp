@@ -5,10 +5,12 @@
 #include "Errors.h"
 #include "ImageList.h"
 #include "MarketListReader.h"
+#include "MemoryReserve.h"
 #include "OpenDialog.h"
 #include "PlainText.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
+#include "ProgressPanel.h"
 #include "SalaryPriceFilter.h"
 #include "SearchFilter.h"
 #include "SearchForm.h"
@@ -67,9 +69,27 @@ constexpr int GridTop = 190;
 constexpr int GridRight = 17;
 constexpr int GridBottom = 7;
 
+// What the grid takes inside Qt for a row of the view (its header section, its model's entry),
+// with room to spare, and besides the rows.
+constexpr size_t GridBytesPerRow = 32;
+constexpr size_t GridSpareBytes = size_t(8) << 20;
+
 constexpr QSize ToolButtonSize(55, 54);
 constexpr int PanelWidth = 210;
 constexpr int StatusBarHeight = 19;
+
+// "1 игрок", "2 игрока", "5 игроков": the word agrees with the number, as Russian wants.
+QString playersReadText(qint64 players)
+{
+    const qint64 lastTwo = players % 100;
+    const qint64 last = players % 10;
+    const char16_t *word = u"игроков";
+    if (last == 1 && lastTwo != 11)
+        word = u"игрок";
+    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        word = u"игрока";
+    return QString::number(players) + u' ' + QString::fromUtf16(word);
+}
 
 } // namespace
 
@@ -242,11 +262,11 @@ void TFormMercat::bindCommand(QToolButton *button, void (TFormMercat::*handler)(
 
 void TFormMercat::runCommand(const std::function<void()> &command)
 {
+    // A command that ran out of memory before may find the reserve again now.
+    MemoryReserve::hold();
     // No exception may leave a command: Qt's event loop cannot carry one.
-    // A container asked for more than the machine has, or more than it can ever hold:
-    static constexpr char16_t OutOfMemoryText[] =
-        u"Недостаточно памяти: список слишком велик для этого компьютера.";
     QString message;
+    bool outOfMemory = false;
     try {
         command();
         return;
@@ -255,15 +275,26 @@ void TFormMercat::runCommand(const std::function<void()> &command)
     } catch (const AutomationError &error) {
         message = QString::fromStdU16String(error.text());
     } catch (const std::bad_alloc &) {
-        message = QString::fromUtf16(OutOfMemoryText);
+        outOfMemory = true;
     } catch (const std::length_error &) {
-        message = QString::fromUtf16(OutOfMemoryText);
+        // A container asked for more than it can ever hold.
+        outOfMemory = true;
     } catch (const std::exception &error) {
         // The standard library's texts are ASCII, and ours are UTF-8 on every system.
         message = QString::fromUtf8(error.what());
     }
+    if (outOfMemory) {
+        // What the command built went with its stack; its scratch lists and the reserve go
+        // too, so that the view, the message box and the repaints have room.
+        m_table.FoundIdx = QList<int32_t>();
+        m_table.SortTmp = QList<int32_t>();
+        MemoryReserve::release();
+        message =
+            QString::fromUtf16(u"Недостаточно памяти: список слишком велик для этого компьютера.");
+    }
     showConsistentView();
     showErrorMessage(this, message);
+    MemoryReserve::hold();
 }
 
 // A command that failed halfway may have left a view naming players the table no longer
@@ -289,7 +320,16 @@ void TFormMercat::showConsistentView()
 
 void TFormMercat::setPanel(int panel, const QString &text)
 {
-    m_panels[panel]->setText(text);
+    QLabel *label = m_panels[panel];
+    if (panel != 1 && panel != 2) {
+        label->setText(text);
+        return;
+    }
+    // A file's name or line may be a megabyte long: cut to the panel once here, it costs nothing
+    // at the repaints. No panel shows a thousand characters.
+    constexpr qsizetype MostShown = 1000;
+    label->setText(label->fontMetrics().elidedText(text.left(MostShown), Qt::ElideRight,
+                                                   label->contentsRect().width()));
 }
 
 void TFormMercat::setProgress(const QString &text)
@@ -330,6 +370,12 @@ void TFormMercat::StringGridNames()
 
 void TFormMercat::FindDataOut()
 {
+    // The grid's rows take memory inside Qt, which cannot fail halfway: a view too large for
+    // the memory left fails here, before the grid is touched.
+    // An empty view, the way out when memory is short, asks for nothing.
+    if (!m_table.ViewIdx.isEmpty())
+        MemoryReserve::requireRoom(size_t(m_table.ViewIdx.size()) * GridBytesPerRow +
+                                   GridSpareBytes);
     ui->StringGrid1->refill(m_table.ViewIdx);
     setPanel(3, QStringLiteral("Игроков: %1").arg(m_table.ViewIdx.size()));
 }
@@ -365,21 +411,52 @@ void TFormMercat::ToolButtonOpenClick()
 
 void TFormMercat::openMarketList(const QString &path)
 {
-    setProgress(QStringLiteral("Чтение файла ..."));
+    ProgressPanel progress(m_panels[0]);
+    progress.start(QStringLiteral("Чтение файла ..."));
+    try {
+        readMarketList(path, progress);
+        showLoadedList(path);
+    } catch (const std::bad_alloc &) {
+        dropLoadedList(path);
+        throw;
+    } catch (const std::length_error &) {
+        dropLoadedList(path);
+        throw;
+    }
+    setProgress(QString());
+    m_table.SortUp = true;
+    StringGridNames();
+}
 
-    MarketListReader reader(path);
+void TFormMercat::readMarketList(const QString &path, ProgressPanel &progress)
+{
+    MarketListReader reader(path, [&progress](const MarketListReader &read) {
+        progress.showIfDue([&read] {
+            const qint64 size = read.inputSize();
+            return size > 0 ? ProgressPanel::percentText(read.bytesRead(), size)
+                            : playersReadText(read.playersRead());
+        });
+    });
     setPanel(2, reader.readHeader());
     try {
         reader.readPlayers(m_table);
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::length_error &) {
+        throw;
     } catch (...) {
         // The players read before the failing line stay, and the grid shows them.
         showLoadedList(path);
         throw;
     }
+}
+
+// A list that does not fit is not kept at all: the players read so far would leave the program
+// without the memory to show them.
+void TFormMercat::dropLoadedList(const QString &path)
+{
+    m_table.SetNullArray();
     showLoadedList(path);
-    setProgress(QString());
-    m_table.SortUp = true;
-    StringGridNames();
 }
 
 void TFormMercat::showLoadedList(const QString &path)

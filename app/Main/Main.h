@@ -15,6 +15,7 @@ class TFormMercat;
 class ImageList;
 class PlayerGrid;
 class PlayerGridModel;
+class ProgressPanel;
 class TFormAbout;
 class TFormInfo;
 class QLabel;
@@ -111,7 +112,9 @@ private:
     void setPanel(int panel, const QString &text);
     // Panel 0 shows at once what a long command is doing, before it does it.
     void setProgress(const QString &text);
+    void readMarketList(const QString &path, ProgressPanel &progress);
     void showLoadedList(const QString &path);
+    void dropLoadedList(const QString &path);
     void showConsistentView();
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;

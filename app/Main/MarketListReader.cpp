@@ -3,14 +3,15 @@
 #include "Errors.h"
 #include "InputFile.h"
 #include "IntegerConversion.h"
+#include "MemoryReserve.h"
+#include "ParallelPass.h"
 #include "PlayerTable.h"
 #include "RecordBatch.h"
+#include "SystemErrorText.h"
 #include "Windows1251.h"
 
 #include <QDir>
-#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -34,24 +35,16 @@ static constexpr qsizetype BlockBytes = MERCAT_READER_BLOCK_BYTES;
 static constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
 static constexpr QByteArrayView EndLineBytes("-999/");
 
-MarketListReader::MarketListReader(const QString &path)
-    : m_file(std::make_unique<QFile>())
+MarketListReader::MarketListReader(const QString &path, ProgressHook onProgress)
+    : m_onProgress(std::move(onProgress))
+    , m_file(std::make_unique<QFile>())
     , m_name(QDir::toNativeSeparators(path))
 {
     const int descriptor = InputFile::open(std::filesystem::path(path.toStdU16String()));
     const int openError = errno;
-    bool opened = false;
-    if (descriptor >= 0) {
-        opened = m_file->open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
-                              QFileDevice::AutoCloseHandle);
-    } else if (openError == EISDIR) {
-        // Qt has words of its own for a folder.
-        m_file->setFileName(path);
-        opened = m_file->open(QIODevice::ReadOnly);
-    }
-    if (!opened) {
-        const QString reason = descriptor < 0 && openError != EISDIR ? qt_error_string(openError)
-                                                                     : m_file->errorString();
+    if (descriptor < 0 || !m_file->open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                        QFileDevice::AutoCloseHandle)) {
+        const QString reason = descriptor < 0 ? systemErrorText(openError) : m_file->errorString();
         throw InputOutputError(
             QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(m_name, reason));
     }
@@ -59,8 +52,9 @@ MarketListReader::MarketListReader(const QString &path)
     decideEncoding();
 }
 
-MarketListReader::MarketListReader(QIODevice &device, const QString &name)
-    : m_device(&device)
+MarketListReader::MarketListReader(QIODevice &device, const QString &name, ProgressHook onProgress)
+    : m_onProgress(std::move(onProgress))
+    , m_device(&device)
     , m_name(name)
 {
     decideEncoding();
@@ -142,15 +136,16 @@ qint64 MarketListReader::errorLine() const
 
 QString MarketListReader::location(qint64 line) const
 {
-    return QStringLiteral("Файл \"%1\", строка %2: ").arg(m_name).arg(line);
+    // One call: a name holding "%2" is the name, not a place for the line's number.
+    return QStringLiteral("Файл \"%1\", строка %2: ").arg(m_name, QString::number(line));
 }
 
-void MarketListReader::failReading() const
+void MarketListReader::failReading(int systemError) const
 {
+    const QString reason =
+        m_file && systemError != 0 ? systemErrorText(systemError) : m_device->errorString();
     throw InputOutputError(QStringLiteral("Ошибка чтения файла \"%1\", строка %2: %3")
-                               .arg(m_name)
-                               .arg(errorLine())
-                               .arg(m_device->errorString()));
+                               .arg(m_name, QString::number(errorLine()), reason));
 }
 
 void MarketListReader::failLineTooLong() const
@@ -160,12 +155,13 @@ void MarketListReader::failLineTooLong() const
 
 void MarketListReader::failMissingEndLine() const
 {
-    const QString end =
-        m_lastLine == 0
-            ? QStringLiteral("файл пуст, в нём нет последней строки \"-999/\".")
-            : QStringLiteral("список кончается на строке %1 без последней строки \"-999/\".")
-                  .arg(m_lastLine);
-    throw InputOutputError(location() + end);
+    if (m_lastLine == 0) {
+        throw InputOutputError(
+            QStringLiteral("Файл \"%1\": файл пуст, в нём нет последней строки \"-999/\".")
+                .arg(m_name));
+    }
+    throw InputOutputError(location(m_lastLine) +
+                           QStringLiteral("список кончается без последней строки \"-999/\"."));
 }
 
 // Appends the next block of the input to the buffer, after dropping the lines already read.
@@ -193,6 +189,7 @@ void MarketListReader::readMore()
     const qsizetype kept = m_buffer.size();
     const qsizetype wanted = readSize();
     qint64 got = 0;
+    int readError = 0;
     for (;;) {
         if (m_file && !InputFile::waitForData(int(m_file->handle()), SilenceMs)) {
             throw InputOutputError(
@@ -201,7 +198,9 @@ void MarketListReader::readMore()
         }
         m_buffer.resize(kept + wanted);
         try {
+            errno = 0;
             got = m_device->read(m_buffer.data() + kept, wanted);
+            readError = errno;
         } catch (...) {
             // The lines before stay readable, without the room made for the block.
             m_buffer.resize(kept);
@@ -216,11 +215,25 @@ void MarketListReader::readMore()
     }
     if (got < 0) {
         m_buffer.resize(kept);
-        failReading();
+        failReading(readError);
     }
     m_buffer.resize(kept + qsizetype(got));
     if (got == 0)
         m_atEnd = true;
+    if (m_onProgress)
+        m_onProgress(*this);
+}
+
+qint64 MarketListReader::inputSize() const
+{
+    return m_device->isSequential() ? -1 : m_device->size();
+}
+
+qint64 MarketListReader::playersRead() const
+{
+    // The lines of the header are counted too.
+    const qint64 waiting = QByteArrayView(m_buffer).sliced(m_pos).count('\n');
+    return std::max<qint64>(0, (m_inStretches ? m_lineNumber : 0) + waiting - 2);
 }
 
 bool MarketListReader::nextLine(QByteArrayView &line)
@@ -374,35 +387,11 @@ MarketListReader::Stretch MarketListReader::gather()
     }
 }
 
-// Runs work(0) to work(count - 1), work(0) on this thread and the others on the pool, and
-// returns when all have ended. The work throws nothing.
-template <typename Work> static void runSideBySide(QThreadPool &pool, qsizetype count, Work work)
-{
-    QSemaphore done;
-    for (qsizetype k = 1; k < count; ++k) {
-        try {
-            pool.start([&done, &work, k] {
-                work(k);
-                done.release();
-            });
-        } catch (...) {
-            // Without room for one more task, this thread does the work itself.
-            work(k);
-            done.release();
-        }
-    }
-    work(0);
-    done.acquire(int(count - 1));
-}
-
 void MarketListReader::readPlayers(PlayerTable &table)
 {
     table.SetNullArray();
     m_inStretches = true;
     const int threads = std::clamp(QThread::idealThreadCount(), 1, MaxThreads);
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
-    pool.setExpiryTimeout(-1);
     std::vector<std::unique_ptr<RecordBatch>> batches;
     // Room for a stretch and the line that crosses its end; a small file needs only its own.
     const qsizetype room = StretchBytes + BlockBytes + MaxLineBytes + 2;
@@ -410,6 +399,9 @@ void MarketListReader::readPlayers(PlayerTable &table)
     m_buffer.reserve(left < BlockBytes ? std::min(room, m_buffer.size() + left) : room);
 
     for (bool first = true;; first = false) {
+        // A list that would take the last of the memory stops while the program's other threads
+        // (the window system's connection among them) still find some.
+        MemoryReserve::requireRoom(MemoryReserve::HeadroomBytes);
         const Stretch stretch = gather();
 
         // Line-aligned shares, one per thread, read side by side.
@@ -426,7 +418,7 @@ void MarketListReader::readPlayers(PlayerTable &table)
             bounds.push_back(lineFeed ? static_cast<const char *>(lineFeed) + 1 : end);
         }
         bounds.push_back(end);
-        runSideBySide(pool, shares, [&](qsizetype k) {
+        runTogether(int(shares), [&](int k) {
             batches[size_t(k)]->read(bounds[size_t(k)], bounds[size_t(k + 1)], MaxLineBytes);
         });
 
@@ -449,8 +441,7 @@ void MarketListReader::readPlayers(PlayerTable &table)
                 ordered[k]->fill(placements[k]);
             throw;
         }
-        runSideBySide(pool, joined,
-                      [&](qsizetype k) { ordered[size_t(k)]->fill(placements[size_t(k)]); });
+        runTogether(int(joined), [&](int k) { ordered[size_t(k)]->fill(placements[size_t(k)]); });
 
         for (const RecordBatch *batch : ordered) {
             const qint64 line = m_lineNumber + batch->players() + 1;

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class PlayerTable;
@@ -30,10 +31,14 @@ class QIODevice;
 class MarketListReader
 {
 public:
+    // Called after each block of the input is read, the first lines' included, which the
+    // constructor reads: bytesRead(), inputSize() and playersRead() then tell how far it is.
+    using ProgressHook = std::function<void(const MarketListReader &reader)>;
+
     // Opens the file; throws InputOutputError with the system's description.
-    explicit MarketListReader(const QString &path);
+    explicit MarketListReader(const QString &path, ProgressHook onProgress = {});
     // Reads from a device open for reading; errors call it by name.
-    MarketListReader(QIODevice &device, const QString &name);
+    MarketListReader(QIODevice &device, const QString &name, ProgressHook onProgress = {});
     ~MarketListReader();
 
     // Drops line 1 and returns line 2.
@@ -43,6 +48,12 @@ public:
     void readPlayers(PlayerTable &table);
 
     bool isUtf8() const { return m_utf8; }
+
+    qint64 bytesRead() const { return m_dropped + m_buffer.size(); }
+    // -1 where the input's size is not known beforehand: a pipe, a FIFO.
+    qint64 inputSize() const;
+    // The players read so far; counts the lines waiting to be read, so it takes a moment.
+    qint64 playersRead() const;
 
     // No real record line comes near this; longer lines are refused instead of held in memory.
     static constexpr qsizetype MaxLineBytes = MERCAT_READER_MAX_LINE_BYTES;
@@ -74,10 +85,11 @@ private:
     qint64 errorLine() const;
     QString location() const { return location(errorLine()); }
     QString location(qint64 line) const;
-    [[noreturn]] void failReading() const;
+    [[noreturn]] void failReading(int systemError) const;
     [[noreturn]] void failLineTooLong() const;
     [[noreturn]] void failMissingEndLine() const;
 
+    ProgressHook m_onProgress;
     std::unique_ptr<QFile> m_file;
     QIODevice *m_device = nullptr;
     QString m_name;

@@ -6,11 +6,24 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <thread>
 #include <vector>
 
 // Runs task(0) to task(count - 1) at once, each on a thread of its own but the first, and
-// waits for all of them; an exception of a task comes out here.
+// waits for all of them; an exception of a task comes out here. A task that gets no thread
+// (the process may have no more, or no memory for one) runs on the calling thread.
 void runTogether(int count, const std::function<void(int)> &task);
+
+// Qt converts large images on its global thread pool and waits for the pool without end, also
+// when the pool could not start a thread; a pool thread that starts late may also find no
+// memory for its event loop and abort. So the pool's threads are started once, early, and kept:
+// false when they could not all be started within a few seconds.
+bool startQtThreadPool(int threads);
+
+// How runTogether starts a thread: a std::thread, unless a test puts a start that throws, as
+// the system's does when no thread is to be had. Returns the one it replaces.
+using ThreadStart = std::thread (*)(std::function<void()> work);
+ThreadStart setThreadStart(ThreadStart start);
 
 // How many parts a pass over this many entries is worth cutting into, each for a thread: one
 // per 65536 entries, at most four and no more than the machine's cores.

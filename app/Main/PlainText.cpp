@@ -3,6 +3,9 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cstdio>
+#include <new>
+
 QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())
@@ -14,8 +17,13 @@ QString plainToolTip(const QString &text)
 
 void showErrorMessage(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, parent ? parent->window()->windowTitle() : QString(),
-                    text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    try {
+        QMessageBox box(QMessageBox::Critical, parent ? parent->window()->windowTitle() : QString(),
+                        text, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    } catch (const std::bad_alloc &) {
+        // Not even the box fits; a terminal, if there is one, still shows why.
+        std::fputs("Mercat: недостаточно памяти для окна сообщения\n", stderr);
+    }
 }

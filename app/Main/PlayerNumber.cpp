@@ -7,7 +7,7 @@ void throwPlayerNotWholeNumber(const PlayerTable &table, int32_t player, int col
                                QStringView text)
 {
     throw ConversionError(QStringLiteral("Игрок № %1 \"%2\", столбец \"%3\": %4")
-                              .arg(qint64(player) + 1)
-                              .arg(table.NameArr[player], PlayerGridModel::columnHeader(column),
+                              .arg(QString::number(qint64(player) + 1), table.NameArr[player],
+                                   PlayerGridModel::columnHeader(column),
                                    notWholeNumberText(text)));
 }

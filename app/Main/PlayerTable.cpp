@@ -14,7 +14,8 @@ void PlayerTable::SetNullArray()
 {
     for (TextColumn *column : textColumns())
         column->clear();
-    SVScore.clear();
+    // Cleared, a list keeps its room; the next list, or the lack of memory, wants it back.
+    SVScore = QList<int32_t>();
     CountryList.clear();
     ClubList.clear();
 }

@@ -1,0 +1,98 @@
+#include "MemoryReserve.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#include <sys/resource.h>
+#endif
+
+namespace MemoryReserve {
+
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void *block) const { std::free(block); }
+};
+
+// Untouched, the block costs address space but no resident memory.
+std::unique_ptr<void, FreeDeleter> reserve;
+
+} // namespace
+
+void fitMallocToLimits()
+{
+#ifdef __GLIBC__
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+bool hold()
+{
+    if (!reserve)
+        reserve.reset(std::malloc(ReserveBytes));
+    return bool(reserve);
+}
+
+void release()
+{
+    reserve.reset();
+}
+
+// The memory the system could still give without swapping, or -1 where it does not say: Linux
+// promises memory it does not have and ends a process that uses it (the OOM killer), so an
+// allocation that succeeds proves nothing there.
+static long long systemAvailableBytes()
+{
+#ifdef __linux__
+    std::FILE *info = std::fopen("/proc/meminfo", "r");
+    if (!info)
+        return -1;
+    long long kilobytes = -1;
+    char line[128];
+    while (std::fgets(line, sizeof line, info)) {
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kilobytes) == 1)
+            break;
+    }
+    std::fclose(info);
+    return kilobytes < 0 ? -1 : kilobytes * 1024;
+#else
+    return -1;
+#endif
+}
+
+bool hasRoom(size_t bytes)
+{
+    const long long available = systemAvailableBytes();
+    if (available >= 0 && available < (long long)bytes)
+        return false;
+    // Volatile, so that the compiler cannot drop the allocation as unused.
+    void *volatile block = std::malloc(bytes);
+    std::free(block);
+    return block != nullptr;
+}
+
+void requireRoom(size_t bytes)
+{
+    if (!hasRoom(bytes))
+        throw std::bad_alloc();
+}
+
+bool canStartThread()
+{
+    try {
+        std::thread([] {}).join();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace MemoryReserve

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Runs the program as an ordinary user under a process limit (prlimit --nproc) that leaves Qt
+# its own threads and the reading none or one: the list must load on the window's thread, and
+# the window answer F2 and end with F10. Runs under OnXvfb.sh, which gives it an X display.
+# As root the program runs as "nobody", since the limit does not hold for root.
+# Usage: ThreadLimitTest.sh PROGRAM GENERATOR WORK_FOLDER
+set -eu
+program=$1
+generator=$2
+work=$3
+
+for tool in xdotool prlimit; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (scripts/install-deps installs it)"
+        exit 77
+    fi
+done
+
+as_user=""
+user=$(id -un)
+if [ "$(id -u)" -eq 0 ]; then
+    command -v runuser >/dev/null 2>&1 || { echo "SKIP: root without runuser"; exit 77; }
+    as_user="runuser -u nobody --"
+    user=nobody
+fi
+
+mkdir -p "$work"
+chmod 755 "$work"
+list="$work/players-300000.mkl"
+[ -s "$list" ] || "$generator" --players 300000 --seed 1 "$list"
+chmod 644 "$list"
+# The user may read it: every folder above it must let them through.
+$as_user test -r "$list" || { echo "SKIP: $user cannot read $list"; exit 77; }
+
+. "$(dirname "$0")/DriveProgram.sh"
+
+# At rest the program runs five threads: its own, Qt's connection to the X server and to D-Bus,
+# and the two of Qt's pool it starts. One more may start; the reading wants eight.
+others=$(ps -L -u "$user" --no-headers 2>/dev/null | wc -l)
+limit=$((others + 6))
+case="$user, limit of $limit processes"
+run $as_user prlimit --nproc="$limit" -- "$program" "$list"
+sleep 2
+wait_until_idle
+alive "during the load"
+if [ "$(windows | wc -l)" -ne 1 ]; then
+    echo "FAIL: $case: $(windows | wc -l) windows instead of the main window alone"
+    cat "$work/stderr"
+    exit 1
+fi
+answers_and_exits
+echo "PASS: $case"
