@@ -1,9 +1,9 @@
 #include "ExcelExportCalls.h"
 #include "Main.h"
 #include "PlayerGrid.h"
+#include "ProgressPanel.h"
 #include "ui_Main.h"
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 
 bool TFormMercat::IsOLEObjectInstalled(const QString &Name)
@@ -22,17 +22,14 @@ void TFormMercat::ToolButtonExcelClick()
         box.exec();
         return;
     }
-    setProgress(QStringLiteral("Экспорт ..."));
+    ProgressPanel panel(m_panels[0], exportProgressMilliseconds);
+    panel.start(QStringLiteral("Экспорт ..."));
 
     const PlayerGrid *grid = ui->StringGrid1;
     // The rows read so far, repainted now and then: painting costs more than a window of rows.
-    QElapsedTimer shown;
-    shown.start();
-    const auto progress = [this, shown](int32_t row, int32_t rows) mutable {
-        if (shown.elapsed() < exportProgressMilliseconds)
-            return;
-        shown.restart();
-        setProgress(QStringLiteral("Экспорт ... строка %1 из %2").arg(row).arg(rows));
+    const auto progress = [&panel](int32_t row, int32_t rows) {
+        panel.showIfDue(
+            [row, rows] { return QStringLiteral("строка %1 из %2").arg(row).arg(rows); });
     };
     exportToExcel(
         *automation, int32_t(m_table.ViewIdx.size() + 1), grid->colCount(),

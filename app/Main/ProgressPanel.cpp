@@ -2,8 +2,9 @@
 
 #include <QLabel>
 
-ProgressPanel::ProgressPanel(QLabel *panel)
+ProgressPanel::ProgressPanel(QLabel *panel, int intervalMs)
     : m_panel(panel)
+    , m_intervalMs(intervalMs)
 {}
 
 void ProgressPanel::start(const QString &command)
@@ -14,7 +15,7 @@ void ProgressPanel::start(const QString &command)
 
 void ProgressPanel::showIfDue(const std::function<QString()> &howFar)
 {
-    if (m_shown.isValid() && !m_shown.hasExpired(IntervalMs))
+    if (m_shown.isValid() && m_shown.elapsed() < m_intervalMs)
         return;
     show(m_command + u' ' + howFar());
 }

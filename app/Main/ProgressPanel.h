@@ -15,7 +15,7 @@ class ProgressPanel
 public:
     static constexpr int IntervalMs = 250;
 
-    explicit ProgressPanel(QLabel *panel);
+    explicit ProgressPanel(QLabel *panel, int intervalMs = IntervalMs);
 
     // Shows what the command does, such as "Чтение файла ...", at once.
     void start(const QString &command);
@@ -30,6 +30,7 @@ private:
     void show(const QString &text);
 
     QLabel *m_panel;
+    int m_intervalMs;
     QString m_command;
     QElapsedTimer m_shown;
 };

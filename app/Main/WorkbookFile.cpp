@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "ParallelPass.h"
+#include "SystemErrorText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -423,6 +424,6 @@ QString systemReason(int systemError)
     case ENOMEM:
         return QStringLiteral("недостаточно памяти");
     default:
-        return QString();
+        return systemError != 0 ? systemErrorText(systemError) : QString();
     }
 }
