@@ -122,6 +122,22 @@ void BM_SortLongSharedNames(benchmark::State &state)
     table.showAllPlayers();
 }
 
+// The first sort by name after a load, which ranks the distinct names that later sorts reuse:
+// the column is put back as the load left it before each sort.
+void BM_FirstSortByName(benchmark::State &state, MarketListShape shape)
+{
+    PlayerTable table;
+    load(table, int(state.range(0)), shape);
+    const TextColumn loaded = table.NameArr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.NameArr = loaded;
+        table.showAllPlayers();
+        state.ResumeTiming();
+        sortView(table, 2, true);
+    }
+}
+
 void BM_SelectionSortByPrice(benchmark::State &state)
 {
     PlayerTable &table = market(int(state.range(0)));
@@ -198,6 +214,16 @@ void registerBenchmarks(const std::vector<int> &sizes)
             ->Args({players})
             ->ArgNames({"players"})
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_FirstSortByName", BM_FirstSortByName,
+                                     MarketListShape::Usual)
+            ->Args({players})
+            ->ArgNames({"players"})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_FirstSortByLongSharedNames", BM_FirstSortByName,
+                                     MarketListShape::LongSharedNames)
+            ->Args({players})
+            ->ArgNames({"players"})
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_SalaryFilter", BM_SalaryFilter)
             ->Arg(players)
             ->Unit(benchmark::kMillisecond);
@@ -243,10 +269,13 @@ int main(int argc, char **argv)
         reporter.printRatio(std::string("BM_SelectionSortByPrice/") + players,
                             std::string("BM_Sort/column:11/players:") + players +
                                 "/by_club_first:0");
-    for (const char *players : {"100000", "1000000", "3000000"})
+    for (const char *players : {"100000", "1000000", "3000000"}) {
         reporter.printRatio(std::string("BM_SortLongSharedNames/players:") + players,
                             std::string("BM_Sort/column:2/players:") + players +
                                 "/by_club_first:0");
+        reporter.printRatio(std::string("BM_FirstSortByLongSharedNames/players:") + players,
+                            std::string("BM_FirstSortByName/players:") + players);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -224,6 +224,7 @@ void TextColumn::clear()
     m_texts.clear();
     m_slots = {};
     m_distinctIndex = {};
+    m_ranks = {};
 }
 
 void TextColumn::truncate(qsizetype count)

@@ -134,6 +134,14 @@ public:
     int32_t index(qsizetype i) const { return m_slots[size_t(i)]; }
     qsizetype distinctCount() const { return m_kind == Kind::Distinct ? m_texts.size() : 0; }
     QStringView distinctValue(qsizetype k) const { return m_texts[k]; }
+    // The rank of each distinct value by the sort's order, made by make() once and kept while
+    // no value is added: the values do not change, so neither does their order.
+    template <typename Make> const std::vector<uint32_t> &distinctRanks(const Make &make) const
+    {
+        if (m_ranks.size() != size_t(distinctCount()))
+            m_ranks = make();
+        return m_ranks;
+    }
 
     // Adds a new last entry holding the text.
     void append(QStringView text = {});
@@ -227,4 +235,5 @@ private:
         int32_t index;
     };
     std::vector<DistinctSlot> m_distinctIndex;
+    mutable std::vector<uint32_t> m_ranks;
 };
