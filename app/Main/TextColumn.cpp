@@ -153,20 +153,32 @@ int32_t TextColumn::distinctIndexOf(QStringView value)
     return distinctIndexOf(value, qHash(value));
 }
 
+size_t TextColumn::distinctSlotOf(QStringView value, size_t hash) const
+{
+    const size_t mask = m_distinctIndex.size() - 1;
+    const uint32_t check = uint32_t(uint64_t(hash) >> 32);
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const DistinctSlot &slot = m_distinctIndex[at];
+        if (slot.index < 0 || (slot.check == check && m_texts[slot.index] == value))
+            return at;
+    }
+}
+
+int32_t TextColumn::findDistinct(QStringView value, size_t hash) const
+{
+    if (m_distinctIndex.empty())
+        return -1;
+    return m_distinctIndex[distinctSlotOf(value, hash)].index;
+}
+
 int32_t TextColumn::distinctIndexOf(QStringView value, size_t hash)
 {
     if (size_t(m_texts.size()) * 2 >= m_distinctIndex.size())
         growDistinctIndex();
-    const size_t mask = m_distinctIndex.size() - 1;
+    const size_t at = distinctSlotOf(value, hash);
+    if (m_distinctIndex[at].index >= 0)
+        return m_distinctIndex[at].index;
     const uint32_t check = uint32_t(uint64_t(hash) >> 32);
-    size_t at = hash & mask;
-    for (;; at = (at + 1) & mask) {
-        const DistinctSlot &slot = m_distinctIndex[at];
-        if (slot.index < 0)
-            break;
-        if (slot.check == check && m_texts[slot.index] == value)
-            return slot.index;
-    }
     const int32_t index = int32_t(m_texts.size());
     // A value within the pool itself is copied first: adding may move the pool's characters.
     if (m_texts.holds(value))

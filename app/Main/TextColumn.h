@@ -192,6 +192,9 @@ public:
     // Distinct: the index of the value, added when it is new; hash is qHash(value).
     int32_t distinctIndexOf(QStringView value);
     int32_t distinctIndexOf(QStringView value, size_t hash);
+    // Distinct: the index of the value, or -1 when the column does not hold it. Reading only,
+    // so threads may look values up side by side while no one adds any.
+    int32_t findDistinct(QStringView value, size_t hash) const;
     // Distinct: starts reading where the value of this hash is looked for, so that looking up
     // many values in turn does not wait on memory for each.
     void prefetchDistinct(size_t hash) const
@@ -223,6 +226,8 @@ private:
     Kind m_kind;
     // Plain: the texts; Distinct: the distinct values; Number: the texts kept as texts.
     void growDistinctIndex();
+    // Where the value of this hash lies in the distinct index, or the free slot it would take.
+    size_t distinctSlotOf(QStringView value, size_t hash) const;
 
     TextPool m_texts;
     RawVector<int32_t> m_slots;
