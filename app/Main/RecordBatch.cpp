@@ -478,19 +478,17 @@ RecordBatch::Placement RecordBatch::place(PlayerTable &table) const
                 if (column.distinctCount() == before)
                     continue;
                 if (d == CountryDistinct)
-                    table.CheckCountry(texts[k]);
+                    table.CountryList.addIndex(index[size_t(k)]);
                 else if (d == ClubDistinct)
-                    table.CheckClub(texts[k]);
+                    table.ClubList.addIndex(index[size_t(k)]);
             }
         }
         reserve(table, {this});
     } catch (...) {
         for (int n = 0; n < NumberColumns; ++n)
             numbers[size_t(n)]->exceptionTexts().truncate(exceptionCounts[size_t(n)]);
-        while (table.CountryList.size() > countries)
-            table.CountryList.removeLast();
-        while (table.ClubList.size() > clubs)
-            table.ClubList.removeLast();
+        table.CountryList.truncate(countries);
+        table.ClubList.truncate(clubs);
         throw;
     }
 
