@@ -2,7 +2,9 @@
 #include "Main.h"
 #include "PlayerGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QSpinBox>
 #include <QTest>
 
@@ -19,17 +21,17 @@ namespace {
 // goes before the application object does.
 std::unique_ptr<TFormMercat> form;
 
-TFormMercat &window(int players)
+TFormMercat &window(int players, MarketListShape shape = MarketListShape::Usual)
 {
-    static int loaded = -1;
-    if (!form || loaded != players) {
+    static std::pair<int, MarketListShape> loaded = {-1, MarketListShape::Usual};
+    if (!form || loaded != std::pair(players, shape)) {
         form.reset();
         form = std::make_unique<TFormMercat>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qFatal("the window is not shown");
-        form->runCommand([&] { form->openMarketList(generatedListPath(players)); });
-        loaded = players;
+        form->runCommand([&] { form->openMarketList(generatedListPath(players, shape)); });
+        loaded = {players, shape};
     }
     // Every benchmark starts from all players in file order.
     form->ToolButtonClearClick();
@@ -84,6 +86,35 @@ void BM_WindowSalaryFilter(benchmark::State &state)
     state.counters["view"] = double(form.table().ViewIdx.size());
 }
 
+// The open command on a list, from the key press to the repainted grid with its boxes filled.
+void BM_WindowLoad(benchmark::State &state, MarketListShape shape)
+{
+    const int players = int(state.range(0));
+    TFormMercat &form = window(players, shape);
+    const QString path = generatedListPath(players, shape);
+    form.askMarketListFile = [path](QWidget *) { return path; };
+    for (auto _ : state)
+        press(form, Qt::Key_F3);
+    state.counters["view"] = double(form.table().ViewIdx.size());
+}
+
+// The club box opened with the mouse and shown, then closed again untimed.
+void BM_WindowOpenClubBox(benchmark::State &state, MarketListShape shape)
+{
+    TFormMercat &form = window(int(state.range(0)), shape);
+    auto *box = form.findChild<QComboBox *>(QStringLiteral("ComboBoxClub"));
+    for (auto _ : state) {
+        box->showPopup();
+        QApplication::processEvents();
+        box->view()->window()->repaint();
+        state.PauseTiming();
+        box->hidePopup();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(box->count());
+}
+
 void registerBenchmarks(int players)
 {
     for (int column = 0; column < 14; ++column)
@@ -97,6 +128,23 @@ void registerBenchmarks(int players)
     benchmark::RegisterBenchmark("BM_WindowSalaryFilter", BM_WindowSalaryFilter)
         ->Arg(players)
         ->Unit(benchmark::kMillisecond);
+    for (const auto &[name, shape] :
+         {std::pair("BM_WindowLoad", MarketListShape::Usual),
+          std::pair("BM_WindowLoadDistinctClubs", MarketListShape::DistinctClubs)}) {
+        benchmark::RegisterBenchmark(name, BM_WindowLoad, shape)
+            ->Arg(players)
+            ->ArgNames({"players"})
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const auto &[name, shape] :
+         {std::pair("BM_WindowOpenClubBox", MarketListShape::Usual),
+          std::pair("BM_WindowOpenDistinctClubBox", MarketListShape::DistinctClubs)}) {
+        benchmark::RegisterBenchmark(name, BM_WindowOpenClubBox, shape)
+            ->Arg(players)
+            ->ArgNames({"players"})
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QThread>
 
 #include <algorithm>
 #include <numeric>
@@ -82,22 +83,32 @@ void DistinctList::clear()
 std::vector<int32_t> DistinctList::sortedOrder() const
 {
     const QLocale russian(QLocale::Russian, QLocale::Russia);
-    // Each value's collation key is made once, on as many threads as a long list is worth;
-    // every thread has a collator of its own.
+    // Each value's collation key is made once; a long list is cut into parts, each keyed and
+    // sorted on a thread of its own with a collator of its own, and the parts are then merged.
     std::vector<std::optional<QCollatorSortKey>> keys(m_order.size());
-    const int parts = partsFor(size());
-    runTogether(parts, [&](int part) {
-        const QCollator collator(russian);
-        for (qsizetype k = size() * part / parts; k < size() * (part + 1) / parts; ++k)
-            keys[size_t(k)].emplace(collator.sortKey(at(k).toString()));
-    });
     std::vector<int32_t> order(m_order.size());
     std::iota(order.begin(), order.end(), 0);
     // The collator may rank different texts equal; code units then keep the order fixed.
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const auto before = [&](int32_t a, int32_t b) {
         const int byKey = keys[size_t(a)]->compare(*keys[size_t(b)]);
         return byKey != 0 ? byKey < 0 : at(a) < at(b);
+    };
+    // Up to eight parts: a list this long comes with a load that had eight threads at work.
+    const int parts =
+        std::clamp(int(size() >> 16), 1, std::clamp(QThread::idealThreadCount(), 1, 8));
+    const auto partStart = [&](int part) { return order.begin() + size() * part / parts; };
+    runTogether(parts, [&](int part) {
+        const QCollator collator(russian);
+        for (auto k = partStart(part); k != partStart(part + 1); ++k)
+            keys[size_t(*k)].emplace(collator.sortKey(at(*k).toString()));
+        std::sort(partStart(part), partStart(part + 1), before);
     });
+    for (int width = 1; width < parts; width *= 2) {
+        for (int part = 0; part + width < parts; part += 2 * width) {
+            std::inplace_merge(partStart(part), partStart(part + width),
+                               partStart(std::min(part + 2 * width, parts)), before);
+        }
+    }
     return order;
 }
 

@@ -12,6 +12,7 @@
 namespace Ui {
 class TFormMercat;
 }
+class DistinctListModel;
 class ImageList;
 class PlayerGrid;
 class PlayerGridModel;
@@ -111,6 +112,7 @@ private:
     void setProgress(const QString &text);
     void showLoadedList(const QString &path);
     void showConsistentView();
+    void setupCountryAndClubBoxes();
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
     void setupSearchForm();
@@ -120,6 +122,8 @@ private:
     std::unique_ptr<Ui::TFormMercat> ui;
     PlayerTable m_table;
     PlayerGridModel *m_gridModel;
+    DistinctListModel *m_countryItems = nullptr;
+    DistinctListModel *m_clubItems = nullptr;
     std::unique_ptr<ImageList> ImageList1;
     std::unique_ptr<ImageList> ImageListFlag;
     QFrame *ToolBar1 = nullptr;
