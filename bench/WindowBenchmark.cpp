@@ -71,6 +71,21 @@ void BM_WindowSearch(benchmark::State &state)
     state.counters["view"] = double(form.table().ViewIdx.size());
 }
 
+// F2 on a sorted search result: the criteria back to their start values, every player shown.
+void BM_WindowClear(benchmark::State &state)
+{
+    TFormMercat &form = window(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.findChild<QSpinBox *>(QStringLiteral("SpinEditAgeMin"))->setValue(25);
+        press(form, Qt::Key_F7);
+        press(form, Qt::Key_F5);
+        state.ResumeTiming();
+        press(form, Qt::Key_F2);
+    }
+    state.counters["view"] = double(form.table().ViewIdx.size());
+}
+
 // Ctrl+Shift+F5 on the view of all players, set afresh before each press.
 void BM_WindowSalaryFilter(benchmark::State &state)
 {
@@ -122,12 +137,16 @@ void registerBenchmarks(int players)
             ->Args({column, players})
             ->ArgNames({"column", "players"})
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WindowSearch", BM_WindowSearch)
-        ->Arg(players)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WindowSalaryFilter", BM_WindowSalaryFilter)
-        ->Arg(players)
-        ->Unit(benchmark::kMillisecond);
+    using Run = void (*)(benchmark::State &);
+    for (const auto &[name, run] :
+         {std::pair<const char *, Run>("BM_WindowSearch", BM_WindowSearch),
+          std::pair<const char *, Run>("BM_WindowSalaryFilter", BM_WindowSalaryFilter),
+          std::pair<const char *, Run>("BM_WindowClear", BM_WindowClear)}) {
+        benchmark::RegisterBenchmark(name, run)
+            ->Arg(players)
+            ->ArgNames({"players"})
+            ->Unit(benchmark::kMillisecond);
+    }
     for (const auto &[name, shape] :
          {std::pair("BM_WindowLoad", MarketListShape::Usual),
           std::pair("BM_WindowLoadDistinctClubs", MarketListShape::DistinctClubs)}) {
