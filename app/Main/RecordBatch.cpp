@@ -280,8 +280,7 @@ int32_t RecordBatch::DistinctBytes::indexOf(const char *bytes, uint32_t size, ui
     const int32_t index = int32_t(m_texts.size());
     m_texts.append(batch.decoded(bytes, size));
     try {
-        const size_t hash = qHash(m_texts[index]);
-        m_hashes.push_back(hash);
+        m_hashes.push_back(qHash(m_texts[index]));
     } catch (...) {
         m_texts.truncate(index);
         throw;
