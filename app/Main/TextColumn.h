@@ -231,9 +231,9 @@ private:
 
     TextPool m_texts;
     RawVector<int32_t> m_slots;
-    // Distinct: an open-addressed table of positions in m_texts (-1 for none), with part of
-    // each text's hash to pass over most other texts unread: a million distinct values cost
-    // a few bytes each rather than a hashed copy of each.
+    // Distinct: an open-addressed table of positions in m_texts (-1 for none), with the lower
+    // half of each text's hash to pass over most other texts unread: a million distinct values
+    // cost a few bytes each rather than a hashed copy of each.
     struct DistinctSlot
     {
         uint32_t check;
