@@ -15,18 +15,19 @@
 
 // A generated market list of this many players (seed 1, as the generator's command writes it),
 // written once per run into a temporary folder.
-inline QString generatedListPath(int players)
+inline QString generatedListPath(int players, MarketListShape shape = MarketListShape::Usual)
 {
     static QTemporaryDir dir;
-    static std::map<int, QString> paths;
-    auto found = paths.find(players);
+    static std::map<std::pair<int, MarketListShape>, QString> paths;
+    auto found = paths.find({players, shape});
     if (found != paths.end())
         return found->second;
-    const QString path = dir.filePath(QStringLiteral("list-%1.mkl").arg(players));
-    const QString error = writeMarketList(path, players, 1);
+    const QString path =
+        dir.filePath(QStringLiteral("list-%1-%2.mkl").arg(players).arg(int(shape)));
+    const QString error = writeMarketList(path, players, 1, shape);
     if (!error.isEmpty())
         qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
-    return paths[players] = path;
+    return paths[{players, shape}] = path;
 }
 
 // Takes the option --large out of the command line: the benchmarks then add three million
@@ -90,8 +91,11 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
                 m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+                for (const auto &[name, counter] : run.counters)
+                    m_counters[run.run_name.str() + "." + name] = counter.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -106,6 +110,18 @@ public:
                         slow->second / quick->second);
     }
 
+    // The same for a counter of both, e.g. their memory.
+    void printCounterRatio(const std::string &baseline, const std::string &other,
+                           const std::string &counter) const
+    {
+        const auto base = m_counters.find(baseline + "." + counter);
+        const auto that = m_counters.find(other + "." + counter);
+        if (base != m_counters.end() && that != m_counters.end() && base->second > 0)
+            std::printf("%s / %s, %s: %.2f\n", other.c_str(), baseline.c_str(), counter.c_str(),
+                        that->second / base->second);
+    }
+
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_counters;
 };

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -52,15 +54,48 @@ void load(const QString &path, PlayerTable &table)
     table.showAllPlayers();
 }
 
-void BM_Load(benchmark::State &state)
+// The floor of any load: the file's bytes read in blocks and their line feeds counted.
+qint64 countLineFeeds(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        qFatal("cannot open %s", qPrintable(path));
+    std::vector<char> block(size_t(1) << 20);
+    qint64 lineFeeds = 0;
+    for (qint64 got; (got = file.read(block.data(), qint64(block.size()))) > 0;)
+        lineFeeds += std::count(block.data(), block.data() + got, '\n');
+    return lineFeeds;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each load is timed beside the floor on the same file, just before it, so that the ratio of
+// the two holds on any machine and under any load of it.
+void BM_Load(benchmark::State &state, MarketListShape shape)
 {
     const int players = int(state.range(0));
-    const QString path = generatedListPath(players);
+    const QString path = generatedListPath(players, shape);
+    double floorSeconds = 0;
+    double loadSeconds = 0;
     for (auto _ : state) {
-        PlayerTable table;
-        load(path, table);
-        benchmark::DoNotOptimize(table.ViewIdx.data());
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(countLineFeeds(path));
+        floorSeconds += secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        {
+            PlayerTable table;
+            load(path, table);
+            benchmark::DoNotOptimize(table.ViewIdx.data());
+        }
+        const double seconds = secondsSince(start);
+        loadSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
+    state.counters["floor_ms"] = floorSeconds * 1000 / double(state.iterations());
+    state.counters["floor_ratio"] = loadSeconds / floorSeconds;
     // What the timed loads freed goes back to the system first, so the peak is this load's.
     malloc_trim(0);
     const size_t before = heapInUse();
@@ -149,7 +184,6 @@ void BM_LiteralLoad(benchmark::State &state)
         benchmark::Counter(double(players), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Remembers each benchmark's time, so the baseline can be printed as a ratio at the end.
 } // namespace
 
 // With --large, a list of 3 000 000 players (300 MB of temporary files) shows that the costs
@@ -161,9 +195,15 @@ int main(int argc, char **argv)
     if (large)
         sizes.push_back(3000000);
     for (const int players : sizes)
-        benchmark::RegisterBenchmark("BM_Load", BM_Load)
+        benchmark::RegisterBenchmark("BM_Load", BM_Load, MarketListShape::Usual)
             ->Arg(players)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+    // Every player a club of its own: the clubs then cost as much as the names do.
+    benchmark::RegisterBenchmark("BM_LoadDistinctClubs", BM_Load, MarketListShape::DistinctClubs)
+        ->Arg(1000000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     // The literal reading compares each country and club with all before: quadratic in effect,
     // so it runs at the smaller sizes only.
     for (const int players : {10000, 100000})
@@ -176,7 +216,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *players : {"10000", "100000"})
         reporter.printRatio(std::string("BM_LiteralLoad/") + players,
-                            std::string("BM_Load/") + players);
+                            std::string("BM_Load/") + players + "/manual_time");
+    reporter.printRatio("BM_LoadDistinctClubs/1000000/manual_time", "BM_Load/1000000/manual_time");
+    for (const char *counter : {"bytes_per_player", "peak_MB"})
+        reporter.printCounterRatio("BM_Load/1000000/manual_time",
+                                   "BM_LoadDistinctClubs/1000000/manual_time", counter);
     benchmark::Shutdown();
     return 0;
 }

@@ -17,22 +17,22 @@
 
 namespace {
 
-void load(PlayerTable &table, int players)
+void load(PlayerTable &table, int players, MarketListShape shape = MarketListShape::Usual)
 {
-    MarketListReader reader(generatedListPath(players));
+    MarketListReader reader(generatedListPath(players, shape));
     reader.readHeader();
     reader.readPlayers(table);
     table.showAllPlayers();
 }
 
-// One generated market per size, read once for all benchmarks of the run.
-PlayerTable &market(int players)
+// One generated market per size and shape, read once for all benchmarks of the run.
+PlayerTable &market(int players, MarketListShape shape = MarketListShape::Usual)
 {
-    static std::map<int, std::unique_ptr<PlayerTable>> markets;
-    std::unique_ptr<PlayerTable> &table = markets[players];
+    static std::map<std::pair<int, MarketListShape>, std::unique_ptr<PlayerTable>> markets;
+    std::unique_ptr<PlayerTable> &table = markets[{players, shape}];
     if (!table) {
         table = std::make_unique<PlayerTable>();
-        load(*table, players);
+        load(*table, players, shape);
     }
     return *table;
 }
@@ -109,6 +109,35 @@ void BM_Sort(benchmark::State &state)
     table.showAllPlayers();
 }
 
+// The sort by name where every name starts with the same 20 code units.
+void BM_SortLongSharedNames(benchmark::State &state)
+{
+    PlayerTable &table = market(int(state.range(0)), MarketListShape::LongSharedNames);
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.showAllPlayers();
+        state.ResumeTiming();
+        sortView(table, 2, true);
+    }
+    table.showAllPlayers();
+}
+
+// The first sort by name after a load, which ranks the distinct names that later sorts reuse:
+// the column is put back as the load left it before each sort.
+void BM_FirstSortByName(benchmark::State &state, MarketListShape shape)
+{
+    PlayerTable table;
+    load(table, int(state.range(0)), shape);
+    const TextColumn loaded = table.NameArr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.NameArr = loaded;
+        table.showAllPlayers();
+        state.ResumeTiming();
+        sortView(table, 2, true);
+    }
+}
+
 void BM_SelectionSortByPrice(benchmark::State &state)
 {
     PlayerTable &table = market(int(state.range(0)));
@@ -181,6 +210,20 @@ void registerBenchmarks(const std::vector<int> &sizes)
                     ->ArgNames({"column", "players", "by_club_first"})
                     ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark("BM_SortLongSharedNames", BM_SortLongSharedNames)
+            ->Args({players})
+            ->ArgNames({"players"})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_FirstSortByName", BM_FirstSortByName,
+                                     MarketListShape::Usual)
+            ->Args({players})
+            ->ArgNames({"players"})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_FirstSortByLongSharedNames", BM_FirstSortByName,
+                                     MarketListShape::LongSharedNames)
+            ->Args({players})
+            ->ArgNames({"players"})
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_SalaryFilter", BM_SalaryFilter)
             ->Arg(players)
             ->Unit(benchmark::kMillisecond);
@@ -226,6 +269,13 @@ int main(int argc, char **argv)
         reporter.printRatio(std::string("BM_SelectionSortByPrice/") + players,
                             std::string("BM_Sort/column:11/players:") + players +
                                 "/by_club_first:0");
+    for (const char *players : {"100000", "1000000", "3000000"}) {
+        reporter.printRatio(std::string("BM_SortLongSharedNames/players:") + players,
+                            std::string("BM_Sort/column:2/players:") + players +
+                                "/by_club_first:0");
+        reporter.printRatio(std::string("BM_FirstSortByLongSharedNames/players:") + players,
+                            std::string("BM_FirstSortByName/players:") + players);
+    }
     benchmark::Shutdown();
     return 0;
 }

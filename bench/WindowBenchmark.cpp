@@ -2,7 +2,9 @@
 #include "Main.h"
 #include "PlayerGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -21,17 +23,17 @@ namespace {
 // goes before the application object does.
 std::unique_ptr<TFormMercat> form;
 
-TFormMercat &window(int players)
+TFormMercat &window(int players, MarketListShape shape = MarketListShape::Usual)
 {
-    static int loaded = -1;
-    if (!form || loaded != players) {
+    static std::pair<int, MarketListShape> loaded = {-1, MarketListShape::Usual};
+    if (!form || loaded != std::pair(players, shape)) {
         form.reset();
         form = std::make_unique<TFormMercat>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qFatal("the window is not shown");
-        form->runCommand([&] { form->openMarketList(generatedListPath(players)); });
-        loaded = players;
+        form->runCommand([&] { form->openMarketList(generatedListPath(players, shape)); });
+        loaded = {players, shape};
     }
     // Every benchmark starts from all players in file order.
     form->ToolButtonClearClick();
@@ -68,6 +70,21 @@ void BM_WindowSearch(benchmark::State &state)
     TFormMercat &form = window(int(state.range(0)));
     for (auto _ : state)
         press(form, Qt::Key_F7);
+    state.counters["view"] = double(form.table().ViewIdx.size());
+}
+
+// F2 on a sorted search result: the criteria back to their start values, every player shown.
+void BM_WindowClear(benchmark::State &state)
+{
+    TFormMercat &form = window(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.findChild<QSpinBox *>(QStringLiteral("SpinEditAgeMin"))->setValue(25);
+        press(form, Qt::Key_F7);
+        press(form, Qt::Key_F5);
+        state.ResumeTiming();
+        press(form, Qt::Key_F2);
+    }
     state.counters["view"] = double(form.table().ViewIdx.size());
 }
 
@@ -113,6 +130,35 @@ void BM_ClockTick(benchmark::State &state)
     }
 }
 
+// The open command on a list, from the key press to the repainted grid with its boxes filled.
+void BM_WindowLoad(benchmark::State &state, MarketListShape shape)
+{
+    const int players = int(state.range(0));
+    TFormMercat &form = window(players, shape);
+    const QString path = generatedListPath(players, shape);
+    form.askMarketListFile = [path](QWidget *) { return path; };
+    for (auto _ : state)
+        press(form, Qt::Key_F3);
+    state.counters["view"] = double(form.table().ViewIdx.size());
+}
+
+// The club box opened with the mouse and shown, then closed again untimed.
+void BM_WindowOpenClubBox(benchmark::State &state, MarketListShape shape)
+{
+    TFormMercat &form = window(int(state.range(0)), shape);
+    auto *box = form.findChild<QComboBox *>(QStringLiteral("ComboBoxClub"));
+    for (auto _ : state) {
+        box->showPopup();
+        QApplication::processEvents();
+        box->view()->window()->repaint();
+        state.PauseTiming();
+        box->hidePopup();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(box->count());
+}
+
 void registerBenchmarks(int players)
 {
     for (int column = 0; column < 14; ++column)
@@ -120,12 +166,33 @@ void registerBenchmarks(int players)
             ->Args({column, players})
             ->ArgNames({"column", "players"})
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WindowSearch", BM_WindowSearch)
-        ->Arg(players)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WindowSalaryFilter", BM_WindowSalaryFilter)
-        ->Arg(players)
-        ->Unit(benchmark::kMillisecond);
+    using Run = void (*)(benchmark::State &);
+    for (const auto &[name, run] :
+         {std::pair<const char *, Run>("BM_WindowSearch", BM_WindowSearch),
+          std::pair<const char *, Run>("BM_WindowSalaryFilter", BM_WindowSalaryFilter),
+          std::pair<const char *, Run>("BM_WindowClear", BM_WindowClear)}) {
+        benchmark::RegisterBenchmark(name, run)
+            ->Arg(players)
+            ->ArgNames({"players"})
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const auto &[name, shape] :
+         {std::pair("BM_WindowLoad", MarketListShape::Usual),
+          std::pair("BM_WindowLoadDistinctClubs", MarketListShape::DistinctClubs)}) {
+        benchmark::RegisterBenchmark(name, BM_WindowLoad, shape)
+            ->Arg(players)
+            ->ArgNames({"players"})
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const auto &[name, shape] :
+         {std::pair("BM_WindowOpenClubBox", MarketListShape::Usual),
+          std::pair("BM_WindowOpenDistinctClubBox", MarketListShape::DistinctClubs)}) {
+        benchmark::RegisterBenchmark(name, BM_WindowOpenClubBox, shape)
+            ->Arg(players)
+            ->ArgNames({"players"})
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 } // namespace

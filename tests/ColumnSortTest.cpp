@@ -83,6 +83,7 @@ private slots:
     void keys_data();
     void keys();
     void textByCodeUnits();
+    void ranksFollowChangedValues();
     void numbersAsNumbers();
     void scoreTiesKeepViewOrder();
     void equalKeysKeepViewOrder_data();
@@ -162,6 +163,29 @@ void ColumnSortTest::textByCodeUnits()
     for (const int32_t p : std::as_const(table.ViewIdx))
         clubs << table.ClubArr[p].toString();
     QCOMPARE(clubs, ascending);
+}
+
+// A sort keeps the ranks of a column's values for the next one; a new value, or a new list of
+// as many values, must not be sorted by the ranks of the values before.
+void ColumnSortTest::ranksFollowChangedValues()
+{
+    const auto sortedNames = [](PlayerTable &table) {
+        table.showAllPlayers();
+        sortView(table, 2, true);
+        QStringList names;
+        for (const int32_t p : std::as_const(table.ViewIdx))
+            names << table.NameArr[p].toString();
+        return names;
+    };
+    PlayerTable table;
+    fillTable(table, {{.name = "Борис"}, {.name = "Андрей"}});
+    QCOMPARE(sortedNames(table), QStringList({"Андрей", "Борис"}));
+    addPlayer(table, {.name = "Алексей"});
+    QCOMPARE(sortedNames(table), QStringList({"Алексей", "Андрей", "Борис"}));
+    table.SetNullArray();
+    for (const char *name : {"Яков", "Вадим", "Глеб"})
+        addPlayer(table, {.name = name});
+    QCOMPARE(sortedNames(table), QStringList({"Вадим", "Глеб", "Яков"}));
 }
 
 void ColumnSortTest::numbersAsNumbers()
@@ -334,8 +358,16 @@ void ColumnSortTest::longViewsMatchStableSort()
     QFETCH(bool, ascending);
     QFETCH(bool, fewPlayers);
     QRandomGenerator random(static_cast<quint32>(column));
-    const QStringList beginnings = {"",   "Иван",  "Иван Петров", "Нидерландские Антильские о",
-                                    "ёж", "Zenit", "zenit",       "Ц"};
+    const QStringList beginnings = {"",
+                                    "Иван",
+                                    "Иван Петров",
+                                    "Нидерландские Антильские о",
+                                    "ёж",
+                                    "Zenit",
+                                    "zenit",
+                                    "Ц",
+                                    "Константинопольский-",
+                                    "Константинопольский-Нидерландские Антильские о"};
     PlayerTable table;
     constexpr int Players = 300'000;
     for (int i = 0; i < Players; ++i) {

@@ -140,8 +140,10 @@ QByteArray randomList(QRandomGenerator &random, int count, bool utf8, int badLin
     const auto pick = [&](const QStringList &from) { return from[random.bounded(from.size())]; };
     QString text = Header;
     for (int i = 0; i < count; ++i) {
-        QStringList fields = {QString::number(i), pick(words) + QString::number(random.bounded(9)),
-                              pick(words), pick(words) + pick(words), pick(words)};
+        // Names keep coming new in every stretch, and repeat within and across stretches.
+        const QString name = pick(words) + QString::number(random.bounded(std::max(9, count / 4)));
+        QStringList fields = {QString::number(i), name, pick(words), pick(words) + pick(words),
+                              pick(words)};
         for (int f = 5; f < 12; ++f)
             fields.append(random.bounded(4) == 0 ? pick(numbers)
                                                  : QString::number(random.bounded(300)));
@@ -815,6 +817,8 @@ void MarketListReaderTest::sameAsLineByLine()
     QList<QByteArray> lines = list.split('\n');
     QStringList countries;
     QStringList clubs;
+    QStringList names;
+    QHash<QString, qsizetype> nameIndex;
     const int expectedPlayers = badLine < 0 ? players : badLine;
     QCOMPARE(m_table.size(), expectedPlayers);
     for (int p = 0; p <= expectedPlayers && p < players; ++p) {
@@ -851,6 +855,16 @@ void MarketListReaderTest::sameAsLineByLine()
         QCOMPARE(m_table.TurArr[p], field(22));
         QCOMPARE(m_table.SVArr[p], sv);
         QCOMPARE(m_table.SVScore[p], int32_t(std::min<int64_t>(score, INT32_MAX)));
+        auto name = nameIndex.constFind(field(1));
+        if (name == nameIndex.cend()) {
+            name = nameIndex.insert(field(1), names.size());
+            names.append(field(1));
+        }
+        if (m_table.NameArr.index(p) != *name)
+            QFAIL(qPrintable(QStringLiteral("player %1: name index %2, first met as %3")
+                                 .arg(p)
+                                 .arg(m_table.NameArr.index(p))
+                                 .arg(*name)));
         if (!countries.contains(field(2)))
             countries.append(field(2));
         if (!clubs.contains(field(3)))
@@ -865,6 +879,9 @@ void MarketListReaderTest::sameAsLineByLine()
         QCOMPARE(m_table.CountryArr.distinctValue(k), countries[k]);
     for (qsizetype k = 0; k < clubs.size(); ++k)
         QCOMPARE(m_table.ClubArr.distinctValue(k), clubs[k]);
+    for (qsizetype k = 0; k < names.size(); ++k)
+        QCOMPARE(m_table.NameArr.distinctValue(k), names[k]);
+    QCOMPARE(m_table.NameArr.distinctCount(), names.size());
     QCOMPARE(m_table.CountryArr.distinctCount(), countries.size());
     QCOMPARE(m_table.ClubArr.distinctCount(), clubs.size());
 }

@@ -1,5 +1,9 @@
 #include "PlayerTable.h"
 
+#include "DistinctListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -18,6 +22,7 @@ private slots:
     void removeLastTakesBackValue();
     void distinctValues();
     void sortedValuesFollowRussianOrder();
+    void boxModelListsSortedValues();
 };
 
 void PlayerTableTest::extractData_data()
@@ -123,6 +128,13 @@ void PlayerTableTest::distinctValues()
     QVERIFY(!table.CheckClub(u"спартак"));
     QCOMPARE(table.ClubList.values(), QStringList({"Спартак", "спартак", "Спартак "}));
     QCOMPARE(table.CountryList.size(), 2);
+
+    // A table put in the place of another keeps its lists on its own columns.
+    table = PlayerTable();
+    QVERIFY(table.ClubList.isEmpty());
+    QVERIFY(table.CheckClub(u"Зенит"));
+    QCOMPARE(table.ClubList.values(), QStringList({"Зенит"}));
+    QCOMPARE(table.ClubArr.distinctValue(0), u"Зенит");
 }
 
 void PlayerTableTest::sortedValuesFollowRussianOrder()
@@ -134,6 +146,42 @@ void PlayerTableTest::sortedValuesFollowRussianOrder()
     QCOMPARE(list.sortedValues(),
              QStringList({"", "Англия", "Бразилия", "Египет", "Ёлки", "Япония"}));
     QCOMPARE(list.values().first(), "Япония");
+}
+
+// The box lists an empty item and then what sorting the texts with the collator gives, also
+// for a list long enough to make its collation keys on several threads.
+void PlayerTableTest::boxModelListsSortedValues()
+{
+    QRandomGenerator random(7);
+    const QStringList parts = {"Спартак", "спартак", "Ёлки", "ёж", "Енисей", "Zenit", "zenit",
+                               "Арсенал", " ",       "-",    "2",  "10",     "Ц",     ""};
+    DistinctList list;
+    for (int i = 0; i < 70000; ++i) {
+        list.add(parts[random.bounded(parts.size())] + parts[random.bounded(parts.size())] +
+                 QString::number(random.bounded(20000)));
+    }
+    QStringList expected = list.values();
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    expected.prepend(QString());
+
+    DistinctListModel model;
+    QAbstractItemModelTester tester(&model);
+    QCOMPARE(model.rowCount(), 1);
+    model.showValues(list);
+    QCOMPARE(model.rowCount(), expected.size());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row).data().toString() != expected[row])
+            QFAIL(qPrintable(QStringLiteral("row %1: %2, not %3")
+                                 .arg(row)
+                                 .arg(model.index(row).data().toString(), expected[row])));
+    }
+    model.showEmptyItem();
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.index(0).data().toString(), QString());
 }
 
 // Taking back the players after the first ones leaves columns that grow on as before.

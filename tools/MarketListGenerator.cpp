@@ -433,8 +433,9 @@ void appendField(QString &out, QStringView text)
 class MarketListGenerator
 {
 public:
-    MarketListGenerator(qint64 players, quint64 seed)
+    MarketListGenerator(qint64 players, quint64 seed, MarketListShape shape)
         : m_random(seed)
+        , m_shape(shape)
         , m_countries(makeCountries())
         , m_clubs(makeClubs())
         , m_positions(makePositions())
@@ -484,6 +485,8 @@ public:
         experience = std::min(experience + r.between(0, 30), 300);
 
         appendField(out, m_id);
+        if (m_shape == MarketListShape::LongSharedNames)
+            out.append(u"Константинопольский-");
         out.append(r.pick(names.firstNames));
         out.append(u' ');
         out.append(r.pick(names.roots));
@@ -491,7 +494,13 @@ public:
         out.append(r.pick(names.endings));
         out.append(u'/');
         appendField(out, country.name);
-        appendField(out, QStringView(m_clubs[r.between(0, int(m_clubs.size()) - 1)]));
+        out.append(m_clubs[r.between(0, int(m_clubs.size()) - 1)]);
+        // The ids grow with every player, so the club named after one is the player's own.
+        if (m_shape == MarketListShape::DistinctClubs) {
+            out.append(u' ');
+            appendNumber(out, m_id);
+        }
+        out.append(u'/');
         appendField(out, m_positions.pick(r));
         appendField(out, age);
         appendField(out, talent);
@@ -513,6 +522,7 @@ public:
 
 private:
     Random m_random;
+    MarketListShape m_shape;
     WeightedChoice<Country> m_countries;
     QStringList m_clubs;
     WeightedChoice<QStringView> m_positions;
@@ -552,7 +562,7 @@ private:
 
 } // namespace
 
-QString writeMarketList(const QString &path, qint64 players, quint64 seed)
+QString writeMarketList(const QString &path, qint64 players, quint64 seed, MarketListShape shape)
 {
     // Text is encoded and written in blocks of about this many characters.
     constexpr qsizetype blockSize = 1 << 20;
@@ -562,7 +572,7 @@ QString writeMarketList(const QString &path, qint64 players, quint64 seed)
     if (!error.isEmpty())
         return error;
 
-    MarketListGenerator generator(players, seed);
+    MarketListGenerator generator(players, seed, shape);
     QString block;
     block.reserve(blockSize + 1024);
     generator.appendHeader(block);

@@ -81,11 +81,12 @@ uint64_t packedUnits(QStringView text, qsizetype first)
 constexpr qsizetype PrefixUnits = 16;
 using Prefix = std::array<uint64_t, PrefixUnits / 4>;
 
-Prefix prefixOf(QStringView text)
+// The code units from unit first on, packed.
+Prefix prefixOf(QStringView text, qsizetype first = 0)
 {
     Prefix prefix;
     for (size_t word = 0; word < prefix.size(); ++word)
-        prefix[word] = packedUnits(text, qsizetype(word) * 4);
+        prefix[word] = packedUnits(text, first + qsizetype(word) * 4);
     return prefix;
 }
 
@@ -97,16 +98,42 @@ struct PrefixedText
 };
 
 // Sorts the texts by their prefixes, and by the whole texts, found by id, where those are equal.
+// Texts that share their prefix are sorted again by the code units after it, and so on, so that
+// a thousand names starting alike ("Константинопольский-...") still compare as integers.
+template <typename TextOf>
+void sortPrefixed(std::vector<PrefixedText>::iterator begin,
+                  std::vector<PrefixedText>::iterator end, const TextOf &textOf,
+                  qsizetype first = 0)
+{
+    std::sort(begin, end,
+              [](const PrefixedText &a, const PrefixedText &b) { return a.prefix < b.prefix; });
+    const qsizetype next = first + PrefixUnits;
+    for (auto run = begin; run != end;) {
+        const auto runEnd = std::find_if(
+            run + 1, end, [&](const PrefixedText &text) { return text.prefix != run->prefix; });
+        if (runEnd - run > 1) {
+            const bool longer = std::any_of(run, runEnd, [&](const PrefixedText &text) {
+                return textOf(text.id).size() > next;
+            });
+            if (longer) {
+                for (auto text = run; text != runEnd; ++text)
+                    text->prefix = prefixOf(textOf(text->id), next);
+                sortPrefixed(run, runEnd, textOf, next);
+            } else {
+                // Equal prefixes of texts this short differ only in their length, or not at all.
+                // QStringView orders by UTF-16 code units, with no locale rules.
+                std::sort(run, runEnd, [&textOf](const PrefixedText &a, const PrefixedText &b) {
+                    return textOf(a.id) < textOf(b.id);
+                });
+            }
+        }
+        run = runEnd;
+    }
+}
+
 template <typename TextOf> void sortPrefixed(std::vector<PrefixedText> &texts, TextOf textOf)
 {
-    std::sort(texts.begin(), texts.end(), [&textOf](const PrefixedText &a, const PrefixedText &b) {
-        for (size_t word = 0; word < a.prefix.size(); ++word) {
-            if (a.prefix[word] != b.prefix[word])
-                return a.prefix[word] < b.prefix[word];
-        }
-        // QStringView orders by UTF-16 code units, with no locale rules.
-        return textOf(a.id) < textOf(b.id);
-    });
+    sortPrefixed(texts.begin(), texts.end(), textOf);
 }
 
 // Ranks texts: equal texts share a rank, and ranks order as the texts do by their UTF-16 code
@@ -425,7 +452,8 @@ std::vector<uint32_t> viewKeys(const PlayerTable &table, int column)
         const TextColumn &texts = table.*key.texts;
         if (texts.kind() != TextColumn::Kind::Distinct)
             return textKeys(table, texts);
-        const std::vector<uint32_t> ranks = distinctRanks(texts);
+        const std::vector<uint32_t> &ranks =
+            texts.distinctRanks([&texts] { return distinctRanks(texts); });
         fill([&](int32_t p) { return ranks[size_t(texts.index(p))]; });
         break;
     }

@@ -1,44 +1,121 @@
 #include "DistinctList.h"
 
+#include "ParallelPass.h"
+
 #include <QCollator>
 #include <QLocale>
+#include <QThread>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
+
+DistinctList::DistinctList()
+    : m_own(std::make_unique<TextColumn>(TextColumn::Kind::Distinct))
+    , m_values(m_own.get())
+{}
+
+DistinctList::DistinctList(TextColumn &values)
+    : m_values(&values)
+{}
+
+DistinctList &DistinctList::operator=(DistinctList &&other)
+{
+    if (m_own)
+        *m_own = *other.m_values;
+    m_order = std::move(other.m_order);
+    m_listed = std::move(other.m_listed);
+    return *this;
+}
 
 bool DistinctList::add(QStringView value)
 {
-    if (contains(value))
+    return addIndex(m_values->distinctIndexOf(value));
+}
+
+bool DistinctList::addIndex(int32_t index)
+{
+    if (size_t(index) < m_listed.size() && m_listed[size_t(index)])
         return false;
-    m_values.append(value.toString());
-    try {
-        m_index.insert(m_values.last());
-    } catch (...) {
-        m_values.removeLast();
-        throw;
-    }
+    if (size_t(index) >= m_listed.size())
+        m_listed.resize(std::max(size_t(index) + 1, m_listed.size() * 3 / 2), 0);
+    m_order.push_back(index);
+    m_listed[size_t(index)] = 1;
     return true;
 }
 
 void DistinctList::removeLast()
 {
-    m_index.erase(m_values.last());
-    m_values.removeLast();
+    truncate(size() - 1);
+}
+
+void DistinctList::truncate(qsizetype count)
+{
+    while (size() > count) {
+        m_listed[size_t(m_order.back())] = 0;
+        m_order.pop_back();
+    }
+}
+
+bool DistinctList::contains(QStringView value) const
+{
+    const int32_t index = m_values->findDistinct(value, qHash(value));
+    return index >= 0 && size_t(index) < m_listed.size() && m_listed[size_t(index)];
+}
+
+QStringList DistinctList::values() const
+{
+    QStringList texts;
+    texts.reserve(size());
+    for (qsizetype k = 0; k < size(); ++k)
+        texts.append(at(k).toString());
+    return texts;
 }
 
 void DistinctList::clear()
 {
-    m_values.clear();
-    m_index.clear();
+    m_order.clear();
+    m_listed.clear();
+    if (m_own)
+        m_own->clear();
+}
+
+std::vector<int32_t> DistinctList::sortedOrder() const
+{
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    // Each value's collation key is made once; a long list is cut into parts, each keyed and
+    // sorted on a thread of its own with a collator of its own, and the parts are then merged.
+    std::vector<std::optional<QCollatorSortKey>> keys(m_order.size());
+    std::vector<int32_t> order(m_order.size());
+    std::iota(order.begin(), order.end(), 0);
+    // The collator may rank different texts equal; code units then keep the order fixed.
+    const auto before = [&](int32_t a, int32_t b) {
+        const int byKey = keys[size_t(a)]->compare(*keys[size_t(b)]);
+        return byKey != 0 ? byKey < 0 : at(a) < at(b);
+    };
+    // Up to eight parts: a list this long comes with a load that had eight threads at work.
+    const int parts =
+        std::clamp(int(size() >> 16), 1, std::clamp(QThread::idealThreadCount(), 1, 8));
+    const auto partStart = [&](int part) { return order.begin() + size() * part / parts; };
+    runTogether(parts, [&](int part) {
+        const QCollator collator(russian);
+        for (auto k = partStart(part); k != partStart(part + 1); ++k)
+            keys[size_t(*k)].emplace(collator.sortKey(at(*k).toString()));
+        std::sort(partStart(part), partStart(part + 1), before);
+    });
+    for (int width = 1; width < parts; width *= 2) {
+        for (int part = 0; part + width < parts; part += 2 * width) {
+            std::inplace_merge(partStart(part), partStart(part + width),
+                               partStart(std::min(part + 2 * width, parts)), before);
+        }
+    }
+    return order;
 }
 
 QStringList DistinctList::sortedValues() const
 {
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    QStringList sorted = m_values;
-    // The collator may rank different texts equal; code units then keep the order fixed.
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const QString &a, const QString &b) {
-        const int order = collator.compare(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
+    QStringList sorted;
+    for (const int32_t k : sortedOrder())
+        sorted.append(at(k).toString());
     return sorted;
 }

@@ -1,47 +1,56 @@
 #pragma once
 
+#include "TextColumn.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
-#include <string_view>
-#include <unordered_set>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 // Texts in the order first met, each once; lookups are by hash, so a load stays linear
-// however many distinct values it meets.
+// however many distinct values it meets. A list may keep its texts among the distinct values
+// of a column of the player table, which holds the same texts: a million distinct clubs then
+// cost a few bytes each in the list, not a copy of each.
 class DistinctList
 {
 public:
+    // Keeps its texts itself.
+    DistinctList();
+    // Keeps its texts among the distinct values of this column, adding them there when new.
+    explicit DistinctList(TextColumn &values);
+    DistinctList(const DistinctList &) = delete;
+    // Takes the other's values; a list that shares a column keeps it, which is assigned beside.
+    DistinctList &operator=(DistinctList &&other);
+
     // Adds the value unless it is already held; true when it was added. When memory runs out,
     // the list stays as it was.
     bool add(QStringView value);
+    // The same for the distinct value of this index in the list's column.
+    bool addIndex(int32_t index);
     // Takes back the value added last.
     void removeLast();
-    bool contains(QStringView value) const { return m_index.find(value) != m_index.end(); }
+    // Keeps the first count values.
+    void truncate(qsizetype count);
+    bool contains(QStringView value) const;
 
-    const QStringList &values() const { return m_values; }
-    qsizetype size() const { return m_values.size(); }
-    bool isEmpty() const { return m_values.isEmpty(); }
+    qsizetype size() const { return qsizetype(m_order.size()); }
+    bool isEmpty() const { return m_order.empty(); }
+    QStringView at(qsizetype k) const { return m_values->distinctValue(m_order[size_t(k)]); }
+    QStringList values() const;
     void clear();
 
-    // The values in Russian alphabetical order, whatever the system's locale.
+    // The positions of the values in Russian alphabetical order, whatever the system's locale.
+    std::vector<int32_t> sortedOrder() const;
     QStringList sortedValues() const;
 
 private:
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(QStringView s) const noexcept
-        {
-            return std::hash<std::u16string_view>()(std::u16string_view(s.utf16(), s.size()));
-        }
-    };
-    struct Equal
-    {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-    };
-
-    QStringList m_values;
-    std::unordered_set<QString, Hash, Equal> m_index;
+    std::unique_ptr<TextColumn> m_own;
+    TextColumn *m_values;
+    // The index of each value among the column's distinct values, and whether each of those is
+    // in the list.
+    std::vector<int32_t> m_order;
+    std::vector<uint8_t> m_listed;
 };

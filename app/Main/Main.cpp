@@ -2,6 +2,7 @@
 
 #include "ClockText.h"
 #include "ColumnSort.h"
+#include "DistinctListModel.h"
 #include "Errors.h"
 #include "ImageList.h"
 #include "MarketListReader.h"
@@ -26,8 +27,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -125,6 +128,7 @@ TFormMercat::TFormMercat(QWidget *parent)
     setupStatusBar();
     setupClipboardCopy();
     setupSearchForm();
+    setupCountryAndClubBoxes();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -438,6 +442,9 @@ void TFormMercat::readMarketList(const QString &path, ProgressPanel &progress)
         });
     });
     setPanel(2, reader.readHeader());
+    // The boxes read the lists that the reading is about to change.
+    for (DistinctListModel *items : {m_countryItems, m_clubItems})
+        items->showEmptyItem();
     try {
         reader.readPlayers(m_table);
     } catch (const std::bad_alloc &) {
@@ -467,16 +474,49 @@ void TFormMercat::showLoadedList(const QString &path)
     setPanel(1, QFileInfo(path).fileName());
 }
 
+namespace {
+
+// A box's list drops down below it, as on Windows, rather than popping up over it: a popping
+// list is made as wide as its widest item, which means measuring every one of a million clubs.
+class DropDownListStyle final : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+// The boxes show the table's lists through models: a list of a million clubs then opens at
+// once, where a million items would each be copied and measured.
+void TFormMercat::setupCountryAndClubBoxes()
+{
+    m_countryItems = new DistinctListModel(this);
+    m_clubItems = new DistinctListModel(this);
+    auto *dropDown = new DropDownListStyle;
+    dropDown->setParent(this);
+    for (auto [box, items] : {std::pair(ui->ComboBoxExCountry, m_countryItems),
+                              std::pair(ui->ComboBoxClub, m_clubItems)}) {
+        box->setStyle(dropDown);
+        box->setModel(items);
+        // Items of one height are laid out without asking each for its size.
+        if (auto *list = qobject_cast<QListView *>(box->view()))
+            list->setUniformItemSizes(true);
+        box->setCurrentIndex(0);
+    }
+}
+
 void TFormMercat::fillCountryAndClubBoxes()
 {
-    const auto fill = [](QComboBox *box, const DistinctList &values) {
-        box->clear();
-        box->addItem(QString());
-        box->addItems(values.sortedValues());
-        box->setCurrentIndex(-1);
-    };
-    fill(ui->ComboBoxExCountry, m_table.CountryList);
-    fill(ui->ComboBoxClub, m_table.ClubList);
+    m_countryItems->showValues(m_table.CountryList);
+    m_clubItems->showValues(m_table.ClubList);
+    ui->ComboBoxExCountry->setCurrentIndex(-1);
+    ui->ComboBoxClub->setCurrentIndex(-1);
 }
 
 void TFormMercat::ToolButtonSearchClick()

@@ -12,6 +12,7 @@
 namespace Ui {
 class TFormMercat;
 }
+class DistinctListModel;
 class ImageList;
 class PlayerGrid;
 class PlayerGridModel;
@@ -116,6 +117,7 @@ private:
     void showLoadedList(const QString &path);
     void dropLoadedList(const QString &path);
     void showConsistentView();
+    void setupCountryAndClubBoxes();
     void fillCountryAndClubBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
     void setupSearchForm();
@@ -125,6 +127,8 @@ private:
     std::unique_ptr<Ui::TFormMercat> ui;
     PlayerTable m_table;
     PlayerGridModel *m_gridModel;
+    DistinctListModel *m_countryItems = nullptr;
+    DistinctListModel *m_clubItems = nullptr;
     std::unique_ptr<ImageList> ImageList1;
     std::unique_ptr<ImageList> ImageListFlag;
     QFrame *ToolBar1 = nullptr;

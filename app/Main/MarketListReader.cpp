@@ -419,7 +419,7 @@ void MarketListReader::readPlayers(PlayerTable &table)
         }
         bounds.push_back(end);
         runTogether(int(shares), [&](int k) {
-            batches[size_t(k)]->read(bounds[size_t(k)], bounds[size_t(k + 1)], MaxLineBytes);
+            batches[size_t(k)]->read(bounds[size_t(k)], bounds[size_t(k + 1)], MaxLineBytes, table);
         });
 
         // Joined in order: the first bad line ends the load with the players before it.

@@ -36,8 +36,9 @@ public:
     QList<int32_t> FoundIdx;
     QList<int32_t> SortTmp;
 
-    DistinctList CountryList;
-    DistinctList ClubList;
+    // They share their texts with the columns, whose distinct values they are.
+    DistinctList CountryList{CountryArr};
+    DistinctList ClubList{ClubArr};
 
     int32_t MouseCol = 0;
     int32_t MouseRow = 0;

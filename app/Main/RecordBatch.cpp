@@ -158,12 +158,29 @@ RecordBatch::RecordBatch(bool utf8)
     windows1251Table();
 }
 
-void RecordBatch::clear()
+namespace {
+
+// The columns of repeating texts, of a table to change or only to read.
+template <typename Table> auto distinctColumns(Table &table)
+{
+    return std::array{&table.NameArr, &table.CountryArr, &table.ClubArr, &table.PosArr};
+}
+
+std::array<TextColumn *, 7> numberColumns(PlayerTable &table)
+{
+    return {&table.AgeArr,    &table.TalentArr, &table.ZPArr, &table.PowerArr,
+            &table.HealthArr, &table.PriceArr,  &table.TurArr};
+}
+
+} // namespace
+
+void RecordBatch::clear(const PlayerTable &table)
 {
     m_rows.clear();
     m_svChars.clear();
-    for (DistinctBytes &distinct : m_distinct)
-        distinct.clear();
+    const std::array<const TextColumn *, DistinctColumns> columns = distinctColumns(table);
+    for (int d = 0; d < DistinctColumns; ++d)
+        m_distinct[size_t(d)].clear(columns[size_t(d)]);
     for (TextPool &texts : m_exceptions)
         texts.clear();
     m_failure = Failure::None;
@@ -196,11 +213,28 @@ QString RecordBatch::decoded(const char *bytes, size_t size)
     return QString(reinterpret_cast<const QChar *>(units.data()), qsizetype(units.size()));
 }
 
-void RecordBatch::DistinctBytes::clear()
+void RecordBatch::DistinctBytes::clear(const TextColumn *column)
 {
-    m_slots.clear();
+    // The slots keep their number: the next stretch likely meets as many texts as this one.
+    std::fill(m_slots.begin(), m_slots.end(), Slot{nullptr, 0, -1});
     m_texts.clear();
     m_hashes.clear();
+    m_known.clear();
+    m_column = column;
+}
+
+// Looked up all at once, each a few texts ahead of its turn: the table is far larger than the
+// processor's cache, and waiting on memory for each text in turn would cost most of the time.
+void RecordBatch::DistinctBytes::lookUpInTable()
+{
+    constexpr size_t Ahead = 16;
+    const size_t count = m_hashes.size();
+    m_known.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        if (k + Ahead < count)
+            m_column->prefetchDistinct(m_hashes[k + Ahead]);
+        m_known[k] = m_column->findDistinct(m_texts[qsizetype(k)], m_hashes[k]);
+    }
 }
 
 void RecordBatch::DistinctBytes::grow(size_t atLeast)
@@ -219,12 +253,23 @@ void RecordBatch::DistinctBytes::grow(size_t atLeast)
     }
 }
 
-int32_t RecordBatch::DistinctBytes::indexOf(const char *bytes, uint32_t size, RecordBatch &batch)
+uint64_t RecordBatch::DistinctBytes::prefetch(const char *bytes, uint32_t size) const
+{
+    const uint64_t hash = hashBytes(bytes, size);
+#if defined(__GNUC__)
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+#endif
+    return hash;
+}
+
+int32_t RecordBatch::DistinctBytes::indexOf(const char *bytes, uint32_t size, uint64_t hash,
+                                            RecordBatch &batch)
 {
     if (size_t(m_texts.size()) * 2 >= m_slots.size())
         grow();
     const size_t mask = m_slots.size() - 1;
-    size_t at = hashBytes(bytes, size) & mask;
+    size_t at = hash & mask;
     for (;; at = (at + 1) & mask) {
         const Slot &slot = m_slots[at];
         if (slot.index < 0)
@@ -259,6 +304,13 @@ int32_t RecordBatch::numberSlot(int column, const char *bytes, size_t size)
 // The abilities are checked first, so a bad line adds nothing.
 bool RecordBatch::readRecord(const char *const *starts, const char *const *ends)
 {
+    // The slots of the distinct texts are fetched while the numbers are read.
+    std::array<uint64_t, DistinctColumns> hashes;
+    for (int d = 0; d < DistinctColumns; ++d) {
+        const int f = DistinctFields[size_t(d)];
+        hashes[size_t(d)] =
+            m_distinct[size_t(d)].prefetch(starts[f], uint32_t(ends[f] - starts[f]));
+    }
     std::array<int32_t, 10> levels;
     int64_t score = 0;
     for (int a = 0; a < 10; ++a) {
@@ -291,8 +343,8 @@ bool RecordBatch::readRecord(const char *const *starts, const char *const *ends)
     row.score = int32_t(std::min<int64_t>(score, INT32_MAX));
     for (int d = 0; d < DistinctColumns; ++d) {
         const int f = DistinctFields[size_t(d)];
-        row.cells[size_t(d)] =
-            m_distinct[size_t(d)].indexOf(starts[f], uint32_t(ends[f] - starts[f]), *this);
+        row.cells[size_t(d)] = m_distinct[size_t(d)].indexOf(
+            starts[f], uint32_t(ends[f] - starts[f]), hashes[size_t(d)], *this);
     }
     for (int n = 0; n < NumberColumns; ++n) {
         const int f = NumberFields[size_t(n)];
@@ -303,9 +355,10 @@ bool RecordBatch::readRecord(const char *const *starts, const char *const *ends)
     return true;
 }
 
-void RecordBatch::read(const char *begin, const char *end, qsizetype maxLineBytes)
+void RecordBatch::read(const char *begin, const char *end, qsizetype maxLineBytes,
+                       const PlayerTable &table)
 {
-    clear();
+    clear(table);
     try {
         // Texts larger than the batch itself cannot come of it.
         if (size_t(end - begin) > std::numeric_limits<uint32_t>::max())
@@ -340,32 +393,19 @@ void RecordBatch::read(const char *begin, const char *end, qsizetype maxLineByte
             }
             if (lineEnd - line > maxLineBytes) {
                 m_failure = Failure::LineTooLong;
-                return;
+                break;
             }
             if (!readRecord(starts.data(), ends.data()))
-                return;
+                break;
             line = separator == end ? end : separator + 1;
         }
+        for (DistinctBytes &distinct : m_distinct)
+            distinct.lookUpInTable();
     } catch (...) {
         m_failure = Failure::Exception;
         m_exception = std::current_exception();
     }
 }
-
-namespace {
-
-std::array<TextColumn *, 4> distinctColumns(PlayerTable &table)
-{
-    return {&table.NameArr, &table.CountryArr, &table.ClubArr, &table.PosArr};
-}
-
-std::array<TextColumn *, 7> numberColumns(PlayerTable &table)
-{
-    return {&table.AgeArr,    &table.TalentArr, &table.ZPArr, &table.PowerArr,
-            &table.HealthArr, &table.PriceArr,  &table.TurArr};
-}
-
-} // namespace
 
 void RecordBatch::reserve(PlayerTable &table, const std::vector<const RecordBatch *> &batches)
 {
@@ -410,31 +450,44 @@ RecordBatch::Placement RecordBatch::place(PlayerTable &table) const
             for (qsizetype k = 0; k < m_exceptions[size_t(n)].size(); ++k)
                 texts.append(m_exceptions[size_t(n)][k]);
         }
+        // The reading thread found most texts in the table already; only the others are added,
+        // unless a batch before this one added them, and new countries and clubs are checked
+        // into their lists, which hold what the columns hold.
         for (int d = 0; d < DistinctColumns; ++d) {
-            const TextPool &texts = m_distinct[size_t(d)].texts();
-            const std::vector<size_t> &hashes = m_distinct[size_t(d)].hashes();
+            const DistinctBytes &batchTexts = m_distinct[size_t(d)];
+            const TextPool &texts = batchTexts.texts();
+            const std::vector<size_t> &hashes = batchTexts.hashes();
             TextColumn &column = *distinct[size_t(d)];
-            constexpr qsizetype Ahead = 16;
             std::vector<int32_t> &index = placement.distinctIndex[size_t(d)];
-            index.resize(size_t(texts.size()));
+            index = batchTexts.known();
+            // A batch that failed while reading may not have looked its last texts up.
+            index.resize(size_t(texts.size()), -1);
+            std::vector<qsizetype> unknown;
             for (qsizetype k = 0; k < texts.size(); ++k) {
-                if (k + Ahead < texts.size())
-                    column.prefetchDistinct(hashes[size_t(k + Ahead)]);
+                if (index[size_t(k)] < 0)
+                    unknown.push_back(k);
+            }
+            constexpr size_t Ahead = 16;
+            for (size_t u = 0; u < unknown.size(); ++u) {
+                if (u + Ahead < unknown.size())
+                    column.prefetchDistinct(hashes[size_t(unknown[u + Ahead])]);
+                const qsizetype k = unknown[u];
+                const qsizetype before = column.distinctCount();
                 index[size_t(k)] = column.distinctIndexOf(texts[k], hashes[size_t(k)]);
+                if (column.distinctCount() == before)
+                    continue;
                 if (d == CountryDistinct)
-                    table.CheckCountry(texts[k]);
+                    table.CountryList.addIndex(index[size_t(k)]);
                 else if (d == ClubDistinct)
-                    table.CheckClub(texts[k]);
+                    table.ClubList.addIndex(index[size_t(k)]);
             }
         }
         reserve(table, {this});
     } catch (...) {
         for (int n = 0; n < NumberColumns; ++n)
             numbers[size_t(n)]->exceptionTexts().truncate(exceptionCounts[size_t(n)]);
-        while (table.CountryList.size() > countries)
-            table.CountryList.removeLast();
-        while (table.ClubList.size() > clubs)
-            table.ClubList.removeLast();
+        table.CountryList.truncate(countries);
+        table.ClubList.truncate(clubs);
         throw;
     }
 

@@ -33,8 +33,10 @@ public:
 
     // Reads the lines of [begin, end), which starts at a line's start and holds whole lines
     // (the last one may end at end without a line feed), stopping at the first bad line.
-    // Never throws: a failure is kept for the one who adds the batch to the table.
-    void read(const char *begin, const char *end, qsizetype maxLineBytes);
+    // Never throws: a failure is kept for the one who adds the batch to the table. Each new
+    // name, country, club and position is looked up in the table, which no one may change
+    // meanwhile, so that adding the batch only has to add what the table lacks.
+    void read(const char *begin, const char *end, qsizetype maxLineBytes, const PlayerTable &table);
 
     // The players read, which are the lines read before any failure.
     qsizetype players() const { return qsizetype(m_rows.size()); }
@@ -82,12 +84,19 @@ private:
     class DistinctBytes
     {
     public:
-        void clear();
+        // Empties the batch's texts; they are looked up in this column of the table.
+        void clear(const TextColumn *column);
         // The index of the text of these bytes in texts(), decoding and adding it when new.
-        int32_t indexOf(const char *bytes, uint32_t size, RecordBatch &batch);
+        // The hash of the bytes, after asking the processor for the slot it leads to.
+        uint64_t prefetch(const char *bytes, uint32_t size) const;
+        int32_t indexOf(const char *bytes, uint32_t size, uint64_t hash, RecordBatch &batch);
         const TextPool &texts() const { return m_texts; }
         // qHash of each of texts(), worked out on the reading thread.
         const std::vector<size_t> &hashes() const { return m_hashes; }
+        // The index of each of texts() in the table's column, -1 where the column lacks it.
+        const std::vector<int32_t> &known() const { return m_known; }
+        // Finds each of texts() in the table's column, for known().
+        void lookUpInTable();
         // Doubles the slots, to at least atLeast.
         void grow(size_t atLeast = 0);
 
@@ -101,9 +110,11 @@ private:
         std::vector<Slot> m_slots;
         TextPool m_texts;
         std::vector<size_t> m_hashes;
+        std::vector<int32_t> m_known;
+        const TextColumn *m_column = nullptr;
     };
 
-    void clear();
+    void clear(const PlayerTable &table);
     bool readRecord(const char *const *starts, const char *const *ends);
     // Appends the text of the bytes to the characters; returns how many were added.
     size_t decode(RawVector<char16_t> &to, const char *bytes, size_t size);

@@ -133,17 +133,20 @@ int32_t TextColumn::slotFor(QStringView text)
     return -int32_t(m_texts.size());
 }
 
+// The slots keep the lower half of their texts' hashes, which is where a text's slot is in a
+// table of up to 2^32 slots: growing moves the slots without reading or hashing a text again.
 void TextColumn::growDistinctIndex()
 {
     std::vector<DistinctSlot> table(std::max<size_t>(64, m_distinctIndex.size() * 2),
                                     DistinctSlot{0, -1});
     const size_t mask = table.size() - 1;
-    for (qsizetype k = 0; k < m_texts.size(); ++k) {
-        const size_t hash = qHash(m_texts[k]);
-        size_t at = hash & mask;
+    for (const DistinctSlot &slot : m_distinctIndex) {
+        if (slot.index < 0)
+            continue;
+        size_t at = slot.check & mask;
         while (table[at].index >= 0)
             at = (at + 1) & mask;
-        table[at] = {uint32_t(uint64_t(hash) >> 32), int32_t(k)};
+        table[at] = slot;
     }
     m_distinctIndex.swap(table);
 }
@@ -153,20 +156,32 @@ int32_t TextColumn::distinctIndexOf(QStringView value)
     return distinctIndexOf(value, qHash(value));
 }
 
+size_t TextColumn::distinctSlotOf(QStringView value, size_t hash) const
+{
+    const size_t mask = m_distinctIndex.size() - 1;
+    const uint32_t check = uint32_t(hash);
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const DistinctSlot &slot = m_distinctIndex[at];
+        if (slot.index < 0 || (slot.check == check && m_texts[slot.index] == value))
+            return at;
+    }
+}
+
+int32_t TextColumn::findDistinct(QStringView value, size_t hash) const
+{
+    if (m_distinctIndex.empty())
+        return -1;
+    return m_distinctIndex[distinctSlotOf(value, hash)].index;
+}
+
 int32_t TextColumn::distinctIndexOf(QStringView value, size_t hash)
 {
     if (size_t(m_texts.size()) * 2 >= m_distinctIndex.size())
         growDistinctIndex();
-    const size_t mask = m_distinctIndex.size() - 1;
-    const uint32_t check = uint32_t(uint64_t(hash) >> 32);
-    size_t at = hash & mask;
-    for (;; at = (at + 1) & mask) {
-        const DistinctSlot &slot = m_distinctIndex[at];
-        if (slot.index < 0)
-            break;
-        if (slot.check == check && m_texts[slot.index] == value)
-            return slot.index;
-    }
+    const size_t at = distinctSlotOf(value, hash);
+    if (m_distinctIndex[at].index >= 0)
+        return m_distinctIndex[at].index;
+    const uint32_t check = uint32_t(hash);
     const int32_t index = int32_t(m_texts.size());
     // A value within the pool itself is copied first: adding may move the pool's characters.
     if (m_texts.holds(value))
@@ -224,6 +239,7 @@ void TextColumn::clear()
     m_texts.clear();
     m_slots = {};
     m_distinctIndex = {};
+    m_ranks = {};
 }
 
 void TextColumn::truncate(qsizetype count)

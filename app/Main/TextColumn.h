@@ -134,6 +134,14 @@ public:
     int32_t index(qsizetype i) const { return m_slots[size_t(i)]; }
     qsizetype distinctCount() const { return m_kind == Kind::Distinct ? m_texts.size() : 0; }
     QStringView distinctValue(qsizetype k) const { return m_texts[k]; }
+    // The rank of each distinct value by the sort's order, made by make() once and kept while
+    // no value is added: the values do not change, so neither does their order.
+    template <typename Make> const std::vector<uint32_t> &distinctRanks(const Make &make) const
+    {
+        if (m_ranks.size() != size_t(distinctCount()))
+            m_ranks = make();
+        return m_ranks;
+    }
 
     // Adds a new last entry holding the text.
     void append(QStringView text = {});
@@ -184,6 +192,9 @@ public:
     // Distinct: the index of the value, added when it is new; hash is qHash(value).
     int32_t distinctIndexOf(QStringView value);
     int32_t distinctIndexOf(QStringView value, size_t hash);
+    // Distinct: the index of the value, or -1 when the column does not hold it. Reading only,
+    // so threads may look values up side by side while no one adds any.
+    int32_t findDistinct(QStringView value, size_t hash) const;
     // Distinct: starts reading where the value of this hash is looked for, so that looking up
     // many values in turn does not wait on memory for each.
     void prefetchDistinct(size_t hash) const
@@ -215,16 +226,19 @@ private:
     Kind m_kind;
     // Plain: the texts; Distinct: the distinct values; Number: the texts kept as texts.
     void growDistinctIndex();
+    // Where the value of this hash lies in the distinct index, or the free slot it would take.
+    size_t distinctSlotOf(QStringView value, size_t hash) const;
 
     TextPool m_texts;
     RawVector<int32_t> m_slots;
-    // Distinct: an open-addressed table of positions in m_texts (-1 for none), with part of
-    // each text's hash to pass over most other texts unread: a million distinct values cost
-    // a few bytes each rather than a hashed copy of each.
+    // Distinct: an open-addressed table of positions in m_texts (-1 for none), with the lower
+    // half of each text's hash to pass over most other texts unread: a million distinct values
+    // cost a few bytes each rather than a hashed copy of each.
     struct DistinctSlot
     {
         uint32_t check;
         int32_t index;
     };
     std::vector<DistinctSlot> m_distinctIndex;
+    mutable std::vector<uint32_t> m_ranks;
 };
