@@ -34,14 +34,28 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libminizip
         fail "Depends names no $package"
 done
 
+# Qt's Russian translation is built into the program: the package needs no qt6-translations-l10n.
+recommends=$(field Recommends)
+echo "Recommends: $recommends"
+echo "$recommends" | tr ',' '\n' | grep -q "^ *qt6-translations-l10n\( \|$\)" &&
+    fail "Recommends names qt6-translations-l10n, which the program does not need"
+
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
 for file in ./usr/bin/Mercat ./usr/share/applications/$AppId.desktop \
     ./usr/share/mime/packages/$AppId.xml ./usr/share/metainfo/$AppId.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/$AppId.svg \
     ./usr/share/icons/hicolor/48x48/apps/$AppId.png \
-    ./usr/share/icons/hicolor/256x256/apps/$AppId.png; do
+    ./usr/share/icons/hicolor/256x256/apps/$AppId.png ./usr/share/doc/mercat/copyright; do
     echo "$contents" | grep -qx "$file" || fail "the package holds no $file"
 done
+# Debian's machine-readable copyright format, which says that the licence is not decided yet.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/mercat/copyright)
+echo "$copyright" | head -n 1 |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in Debian's machine-readable format"
+echo "$copyright" | grep -q '^Files: \*$' || fail "the copyright file has no Files: * paragraph"
+echo "$copyright" | grep -q 'licence has not been decided yet' ||
+    fail "the copyright file does not say that the licence is undecided"
 # Only the program and its desktop files: no test, tool or build leftovers.
 stray=$(echo "$contents" | grep -v '/$' | grep -v -e '^./usr/bin/Mercat$' -e '^./usr/share/' || true)
 [ -z "$stray" ] || fail "the package also holds: $stray"
