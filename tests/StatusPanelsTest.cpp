@@ -14,34 +14,6 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-// Keeps the text a label had each time it was painted.
-class PaintedTexts final : public QObject
-{
-public:
-    explicit PaintedTexts(QLabel *label)
-        : m_label(label)
-    {
-        label->installEventFilter(this);
-    }
-
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            texts << m_label->text();
-        return false;
-    }
-
-private:
-    QLabel *m_label;
-};
-
-} // namespace
-
 // What the status bar shows during a load and after it.
 class StatusPanelsTest : public QObject
 {

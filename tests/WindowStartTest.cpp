@@ -4,30 +4,6 @@
 #include <QLabel>
 #include <QTest>
 
-// Keeps the text a label had each time it was painted.
-class PaintedTexts final : public QObject
-{
-public:
-    explicit PaintedTexts(QLabel *label)
-        : m_label(label)
-    {
-        label->installEventFilter(this);
-    }
-
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            texts << m_label->text();
-        return false;
-    }
-
-private:
-    QLabel *m_label;
-};
-
 // The program's start with a market list named on its command line.
 class WindowStartTest : public QObject
 {

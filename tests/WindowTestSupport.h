@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QModelIndex>
 #include <QStringList>
@@ -157,3 +159,27 @@ inline DialogKeys pressEscapeThenEnter(QDialog *dialog)
     keys.openAfterEnter = dialog->isVisible();
     return keys;
 }
+
+// Keeps the text a label had each time it was painted.
+class PaintedTexts final : public QObject
+{
+public:
+    explicit PaintedTexts(QLabel *label)
+        : m_label(label)
+    {
+        label->installEventFilter(this);
+    }
+
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
