@@ -7,6 +7,7 @@
 #include "SalaryPriceFilter.h"
 #include "SearchFilter.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QStringList>
 
@@ -184,7 +185,8 @@ void BM_GridRefill(benchmark::State &state)
     }
 }
 
-// A repaint of the whole grid paints its visible cells only, whatever the number of rows.
+// A repaint of the whole grid paints its visible cells only, whatever the number of rows. The
+// cells are the viewport's: a repaint of the grid itself paints no more than its frame.
 void BM_GridRepaint(benchmark::State &state)
 {
     TFormMercat form;
@@ -192,9 +194,9 @@ void BM_GridRepaint(benchmark::State &state)
     form.FindDataOut();
     form.show();
     QApplication::processEvents();
-    QWidget *cells = form.findChild<QWidget *>(QStringLiteral("StringGrid1"));
+    auto *grid = form.findChild<QAbstractScrollArea *>(QStringLiteral("StringGrid1"));
     for (auto _ : state)
-        cells->repaint();
+        grid->viewport()->repaint();
 }
 
 void registerBenchmarks(const std::vector<int> &sizes)
