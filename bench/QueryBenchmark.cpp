@@ -7,6 +7,7 @@
 #include "SalaryPriceFilter.h"
 #include "SearchFilter.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QStringList>
 
@@ -164,8 +165,10 @@ void BM_SalaryFilter(benchmark::State &state)
 }
 
 // FindDataOut on a shown window and the layout and painting it sets off, changing between all
-// players and a search result, so that every refill changes the number of rows.
-void BM_GridRefill(benchmark::State &state)
+// players and a search result, so that every refill changes the number of rows. Unpainted, the
+// painting runs untimed between the refills: what is left is the model's reset and the current
+// cell in Qt's table and row header.
+void BM_GridRefill(benchmark::State &state, bool painted)
 {
     TFormMercat form;
     load(form.table(), int(state.range(0)));
@@ -180,11 +183,16 @@ void BM_GridRefill(benchmark::State &state)
         table.ViewIdx = showAll ? all : found;
         showAll = !showAll;
         form.FindDataOut();
+        if (!painted)
+            state.PauseTiming();
         QApplication::processEvents();
+        if (!painted)
+            state.ResumeTiming();
     }
 }
 
-// A repaint of the whole grid paints its visible cells only, whatever the number of rows.
+// A repaint of the whole grid paints its visible cells only, whatever the number of rows. The
+// cells are the viewport's: a repaint of the grid itself paints no more than its frame.
 void BM_GridRepaint(benchmark::State &state)
 {
     TFormMercat form;
@@ -192,9 +200,9 @@ void BM_GridRepaint(benchmark::State &state)
     form.FindDataOut();
     form.show();
     QApplication::processEvents();
-    QWidget *cells = form.findChild<QWidget *>(QStringLiteral("StringGrid1"));
+    auto *grid = form.findChild<QAbstractScrollArea *>(QStringLiteral("StringGrid1"));
     for (auto _ : state)
-        cells->repaint();
+        grid->viewport()->repaint();
 }
 
 void registerBenchmarks(const std::vector<int> &sizes)
@@ -227,7 +235,10 @@ void registerBenchmarks(const std::vector<int> &sizes)
         benchmark::RegisterBenchmark("BM_SalaryFilter", BM_SalaryFilter)
             ->Arg(players)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_GridRefill", BM_GridRefill)
+        benchmark::RegisterBenchmark("BM_GridRefill", BM_GridRefill, true)
+            ->Arg(players)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_GridReset", BM_GridRefill, false)
             ->Arg(players)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_GridRepaint", BM_GridRepaint)

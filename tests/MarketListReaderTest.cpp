@@ -636,12 +636,15 @@ void MarketListReaderTest::deviceErrors_data()
 {
     QTest::addColumn<ChunkedDevice::Ending>("ending");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("longMessage");
 
     QTest::newRow("read error") << ChunkedDevice::Ending::ReadError
-                                << "Ошибка чтения файла \"поток\", строка 5: сбой устройства";
+                                << "Ошибка чтения файла \"поток\", строка 5: сбой устройства"
+                                << "Ошибка чтения файла \"поток\", строка 200003: сбой устройства";
     QTest::newRow("end without the end line")
         << ChunkedDevice::Ending::End
-        << "Файл \"поток\", строка 4: список кончается без последней строки \"-999/\".";
+        << "Файл \"поток\", строка 4: список кончается без последней строки \"-999/\"."
+        << "Файл \"поток\", строка 200002: список кончается без последней строки \"-999/\".";
 }
 
 // A stream that breaks off keeps the players read completely; the error names the stream.
@@ -649,6 +652,7 @@ void MarketListReaderTest::deviceErrors()
 {
     QFETCH(ChunkedDevice::Ending, ending);
     QFETCH(QString, message);
+    QFETCH(QString, longMessage);
 
     const QByteArray list = cp1251(players(2));
     ChunkedDevice device(list, 5, ending);
@@ -665,6 +669,16 @@ void MarketListReaderTest::deviceErrors()
     QCOMPARE(m_table.size(), many);
     QCOMPARE(m_table.TurArr.size(), many);
     QCOMPARE(m_table.SVArr.size(), many);
+
+    // An end met while the stretch before it is still being read counts that stretch's lines.
+    const int longCount = 200000;
+    const QByteArray longList = cp1251(players(longCount));
+    QVERIFY(longList.size() > MarketListReader::StretchBytes);
+    ChunkedDevice longDevice(longList, 1 << 20, ending);
+    m_table = PlayerTable();
+    QCOMPARE(load(longDevice, QStringLiteral("поток")), longMessage);
+    QCOMPARE(m_table.size(), longCount);
+    QCOMPARE(m_table.NameArr[longCount - 1], QStringLiteral("Игрок №%1").arg(longCount - 1));
 }
 
 // Room is made from the size a device claims, but a size no list can fill is no reason to fail.

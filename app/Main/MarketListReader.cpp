@@ -127,7 +127,8 @@ void MarketListReader::decideEncoding()
 qint64 MarketListReader::errorLine() const
 {
     if (m_inStretches)
-        return m_lineNumber + QByteArrayView(m_buffer).sliced(m_pos).count('\n') + 1;
+        return m_lineNumber + linesInFlight() + QByteArrayView(m_buffer).sliced(m_pos).count('\n') +
+               1;
     if (m_lineNumber > 0)
         return m_lineNumber;
     // Still judging the encoding: the line that the input has reached.
@@ -233,7 +234,8 @@ qint64 MarketListReader::playersRead() const
 {
     // The lines of the header are counted too.
     const qint64 waiting = QByteArrayView(m_buffer).sliced(m_pos).count('\n');
-    return std::max<qint64>(0, (m_inStretches ? m_lineNumber : 0) + waiting - 2);
+    const qint64 read = m_inStretches ? m_lineNumber + linesInFlight() : 0;
+    return std::max<qint64>(0, read + waiting - 2);
 }
 
 bool MarketListReader::nextLine(QByteArrayView &line)
@@ -387,6 +389,43 @@ MarketListReader::Stretch MarketListReader::gather()
     }
 }
 
+MarketListReader::Stretch MarketListReader::gatherWithRoom()
+{
+    // A list that would take the last of the memory stops while the program's other threads
+    // (the window system's connection among them) still find some.
+    MemoryReserve::requireRoom(MemoryReserve::HeadroomBytes);
+    return gather();
+}
+
+// Moves the bytes after the stretch, the start of a line, to the spare buffer and makes it the
+// one read into, so that the next stretch is read while the threads read this one from the old
+// buffer. False, with nothing changed, where the spare buffer finds no memory.
+bool MarketListReader::startReadingAhead(const Stretch &stretch, qsizetype room)
+{
+    const QByteArrayView rest = QByteArrayView(m_buffer).sliced(stretch.end);
+    try {
+        m_spare.resize(0);
+        m_spare.reserve(std::max(room, rest.size()));
+        m_spare.append(rest);
+    } catch (const std::bad_alloc &) {
+        m_spare = QByteArray();
+        return false;
+    }
+    m_buffer.swap(m_spare);
+    m_inFlight = QByteArrayView(m_spare).sliced(m_pos, stretch.end - m_pos);
+    m_inFlightLines = -1;
+    m_dropped += stretch.end;
+    m_pos = 0;
+    return true;
+}
+
+qint64 MarketListReader::linesInFlight() const
+{
+    if (m_inFlightLines < 0)
+        m_inFlightLines = m_inFlight.count('\n');
+    return m_inFlightLines;
+}
+
 void MarketListReader::readPlayers(PlayerTable &table)
 {
     table.SetNullArray();
@@ -398,12 +437,8 @@ void MarketListReader::readPlayers(PlayerTable &table)
     const qsizetype left = readSize();
     m_buffer.reserve(left < BlockBytes ? std::min(room, m_buffer.size() + left) : room);
 
+    Stretch stretch = gatherWithRoom();
     for (bool first = true;; first = false) {
-        // A list that would take the last of the memory stops while the program's other threads
-        // (the window system's connection among them) still find some.
-        MemoryReserve::requireRoom(MemoryReserve::HeadroomBytes);
-        const Stretch stretch = gather();
-
         // Line-aligned shares, one per thread, read side by side.
         const char *begin = m_buffer.constData() + m_pos;
         const char *end = m_buffer.constData() + stretch.end;
@@ -418,8 +453,26 @@ void MarketListReader::readPlayers(PlayerTable &table)
             bounds.push_back(lineFeed ? static_cast<const char *>(lineFeed) + 1 : end);
         }
         bounds.push_back(end);
-        runTogether(int(shares), [&](int k) {
-            batches[size_t(k)]->read(bounds[size_t(k)], bounds[size_t(k + 1)], MaxLineBytes, table);
+
+        // While the threads read the shares, the calling thread reads the next stretch, so the
+        // progress is still reported from it. A task without a thread of its own runs before
+        // that reading, on the calling thread, in the plain order.
+        const bool more = !stretch.endLine && !stretch.lineTooLong && !stretch.failed && !m_atEnd;
+        const int ahead = more && startReadingAhead(stretch, room) ? 1 : 0;
+        Stretch next;
+        std::exception_ptr aheadFailure;
+        runTogether(int(shares) + ahead, [&](int k) {
+            if (k < ahead) {
+                try {
+                    next = gatherWithRoom();
+                } catch (...) {
+                    // Raised once the players of this stretch are in the table.
+                    aheadFailure = std::current_exception();
+                }
+                return;
+            }
+            const size_t share = size_t(k - ahead);
+            batches[share]->read(bounds[share], bounds[share + 1], MaxLineBytes, table);
         });
 
         // Joined in order: the first bad line ends the load with the players before it.
@@ -460,6 +513,16 @@ void MarketListReader::readPlayers(PlayerTable &table)
             if (batch->players() > 0)
                 m_lastLine = m_lineNumber;
         }
+        if (ahead) {
+            m_inFlight = QByteArrayView();
+            m_inFlightLines = 0;
+            if (first)
+                reserveFromSample(table);
+            if (aheadFailure)
+                std::rethrow_exception(aheadFailure);
+            stretch = next;
+            continue;
+        }
         m_pos = stretch.end;
 
         if (stretch.endLine) {
@@ -474,5 +537,6 @@ void MarketListReader::readPlayers(PlayerTable &table)
             failMissingEndLine();
         if (first)
             reserveFromSample(table);
+        stretch = gatherWithRoom();
     }
 }

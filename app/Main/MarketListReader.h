@@ -76,6 +76,9 @@ private:
 
     void decideEncoding();
     Stretch gather();
+    Stretch gatherWithRoom();
+    bool startReadingAhead(const Stretch &stretch, qsizetype room);
+    qint64 linesInFlight() const;
     // The bytes of the next line without its line end; false past the end of the input.
     bool nextLine(QByteArrayView &line);
     bool readLine(QStringView &line);
@@ -96,6 +99,11 @@ private:
     bool m_utf8 = false;
     QStringDecoder m_decoder;
     QByteArray m_buffer;
+    // The buffer the threads read a stretch from while the next is read into m_buffer.
+    QByteArray m_spare;
+    // That stretch, and its lines, counted once an error or the progress asks for them.
+    QByteArrayView m_inFlight;
+    mutable qint64 m_inFlightLines = 0;
     // Where the next line starts in the buffer, and how far after it no line feed was found.
     qsizetype m_pos = 0;
     qsizetype m_scanned = 0;
