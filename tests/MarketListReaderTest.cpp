@@ -1,6 +1,7 @@
 #include "MarketListReader.h"
 
 #include "Errors.h"
+#include "InputFile.h"
 #include "IntegerConversion.h"
 #include "PlayerTable.h"
 #include "Windows1251.h"
@@ -411,7 +412,10 @@ void MarketListReaderTest::missingFile()
         QFAIL("opened a missing file");
     } catch (const InputOutputError &error) {
         QVERIFY2(error.text().contains(u"absent.mkl"), qPrintable(error.text()));
-        QVERIFY2(error.text().contains(probe.errorString()), qPrintable(error.text()));
+        // The platform's own words where it has them, else the system's, as Qt gives them.
+        const std::string own = InputFile::errorText(ENOENT);
+        const QString reason = own.empty() ? probe.errorString() : QString::fromStdString(own);
+        QVERIFY2(error.text().contains(reason), qPrintable(error.text()));
     }
 }
 

@@ -39,8 +39,10 @@ MarketListReader::MarketListReader(const QString &path)
         opened = m_file->open(QIODevice::ReadOnly);
     }
     if (!opened) {
-        const QString reason = descriptor < 0 && openError != EISDIR ? qt_error_string(openError)
-                                                                     : m_file->errorString();
+        const std::string ownReason = descriptor < 0 ? InputFile::errorText(openError) : "";
+        const QString reason = !ownReason.empty() ? QString::fromStdString(ownReason)
+                               : descriptor < 0 && openError != EISDIR ? qt_error_string(openError)
+                                                                       : m_file->errorString();
         throw InputOutputError(
             QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(m_name, reason));
     }

@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "WindowPlacement.h"
 
 #include <QEvent>
 #include <QScreen>
@@ -51,9 +52,7 @@ void TFormMercat::showEvent(QShowEvent *event)
     const QScreen *screen = this->screen();
     if (!screen)
         return;
-    // The frame, title bar included, stands in the middle of the screen.
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    QRect outer(QPoint(), size().grownBy(frame));
-    outer.moveCenter(screen->availableGeometry().center());
+    const QRect outer = placedFrame(size().grownBy(frame), screen->availableGeometry());
     setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
 }
