@@ -95,3 +95,17 @@ function(mercat_wine_tests_checked)
     endwhile()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL mercat_wine_tests_checked)
+
+# What Explorer reads from Mercat.exe, read back through Win32 under wine.
+add_executable(ResourcesTest windows/ResourcesTest.cpp)
+target_include_directories(ResourcesTest PRIVATE ${PROJECT_BINARY_DIR}/app)
+target_link_libraries(ResourcesTest PRIVATE version)
+add_test(NAME ResourcesTest COMMAND ResourcesTest Z:$<TARGET_FILE:Mercat>)
+
+# The installer, in fresh wine prefixes of its own, per machine and per user.
+add_test(NAME InstallerTest
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/InstallerTest.sh
+        ${PROJECT_BINARY_DIR}/Mercat-${PROJECT_VERSION}-win64-setup.exe
+        ${PROJECT_BINARY_DIR}/installer/stage ${PROJECT_SOURCE_DIR}/examples/sample.mkl
+        "${MERCAT_AUTHOR_NAME}" ${CMAKE_CURRENT_BINARY_DIR}/installer)
+set_tests_properties(InstallerTest PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
