@@ -3,9 +3,9 @@
 # the program, its Start menu entry and the .mkl file type, opens a market list with a Cyrillic
 # name through the file type as a double click would, then uninstalls it and looks again: once
 # per machine and once per user (/CurrentUser).
-# Usage: InstallerTest.sh SETUP.exe STAGE SAMPLE.mkl AUTHOR WORK
+# Usage: OnXvfb.sh sh InstallerTest.sh SETUP.exe STAGE SAMPLE.mkl AUTHOR WORK
 #   STAGE  the folder the package's files were staged in, which the installed folder must match
-# Exits 77 (skipped) where wine, Xvfb, xdotool or xclip is missing.
+# Exits 77 (skipped) where wine, xdotool or xclip is missing.
 set -eu
 setup=$1
 stage=$2
@@ -14,42 +14,40 @@ author=$4
 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in wine Xvfb xdotool xclip iconv; do
+for tool in wine xdotool xclip iconv; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not found"; exit 77; }
 done
+
+fail() {
+    echo "FAIL: $*"
+    # What the screen showed, for the one who looks into it.
+    [ -z "${DISPLAY:-}" ] || import -window root "$work/failure.png" 2>/dev/null &&
+        echo "The screen at that moment: $work/failure.png"
+    exit 1
+}
 
 rm -rf "$work"
 mkdir -p "$work/home"
 # The prefix's user folders link into HOME; the test's own keeps the caller's untouched.
 export HOME="$work/home" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Cyrillic names on wine's command line and in what reg writes.
-export LC_ALL=C.UTF-8
+# A Russian Windows: wine takes its code pages (1251, 866) and its language from the locale,
+# which is made for the test where the system has none.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\{0,1\}8'; then
+    command -v localedef >/dev/null 2>&1 || { echo "SKIP: no Russian locale and no localedef"; exit 77; }
+    mkdir -p "$work/locale"
+    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" || fail "localedef failed"
+    export LOCPATH="$work/locale"
+fi
+export LC_ALL=ru_RU.UTF-8
 unset WAYLAND_DISPLAY
 
-xvfb_pid=""
 cleanup() {
     [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# The X server of this test alone, on a display it chose free.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-tries=0
-until [ -s "$work/display" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+[ -n "${DISPLAY:-}" ] || fail "no X display: run this test through OnXvfb.sh"
 
 # The first and the last player of the sample as a copied row begins: number, position, name.
 players=$(iconv -f WINDOWS-1251 -t UTF-8 "$sample" | tr -d '\r' | sed -n '3,$p' | sed '/^-999\/$/,$d')
@@ -77,6 +75,52 @@ copied_row() {
     xdotool key ctrl+w
     sleep 0.3
     timeout 10 xclip -o -selection clipboard 2>/dev/null || true
+}
+
+# The first visible window of that name once it shows, on this test's display, where no other
+# program runs. A search fails when a window goes while it looks (wine makes and drops some as
+# it starts): it is tried again until the window is there.
+# Usage: find_window SEARCH-OPTIONS... (of xdotool search); the window may not be $window.
+find_window() {
+    tries=0
+    until found=$(xdotool search --onlyvisible "$@" 2>/dev/null | grep -vx "${window:-}" | head -n 1) &&
+        [ -n "$found" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] || return 1
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+program_window() {
+    window=""
+    find_window --name '^Меркат$'
+}
+
+# The program that was just started shows the sample's players, the first and the last, as
+# copied rows; then it is ended.
+shows_sample() {
+    window=$(program_window) || fail "$1: the program's window did not show"
+    # The list is read once the window is on screen: the first tries may meet an empty grid.
+    tries=0
+    until copied=$(copied_row ctrl+Home) && [ "${copied#"$first"}" != "$copied" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 20 ] || fail "$1: the first player is not in the grid (copied: $copied)"
+        xdotool mousemove --window "$window" 163 221 click 1
+        sleep 0.5
+    done
+    copied=$(copied_row ctrl+End)
+    [ "${copied#"$last"}" != "$copied" ] || fail "$1: the last player is not player $count (copied: $copied)"
+    echo "PASS: $1 shows its $count players"
+    wineserver -k 2>/dev/null || true
+    timeout 60 wineserver -w || true
+}
+
+# The list at a Windows path of the prefix, which may have no folder yet.
+place_sample() {
+    unix=$(printf '%s' "$1" | sed 's|^C:|drive_c|; s|\\|/|g')
+    mkdir -p "$WINEPREFIX/$(dirname "$unix")"
+    cp "$sample" "$WINEPREFIX/$unix"
 }
 
 for mode in AllUsers CurrentUser; do
@@ -125,30 +169,59 @@ for mode in AllUsers CurrentUser; do
     has_line "$text" "\"Publisher\"=\"$author\"" "the publisher is not the author"
     printf '%s\n' "$text" | grep -q '^"EstimatedSize"=dword:' || fail "no size in Programs and Features"
 
-    # A double click on a list: the shell's open command of its type. Wine 8 looks file types
-    # up under HKEY_LOCAL_MACHINE alone, so a user's own is started as its command says.
-    mkdir -p "$WINEPREFIX/drive_c/Мои документы"
-    cp "$sample" "$WINEPREFIX/drive_c/Мои документы/Рынок игроков.mkl"
+    cyrillic='C:\Мои документы\Рынок игроков.mkl'
+    place_sample "$cyrillic"
     if [ "$mode" = AllUsers ]; then
-        timeout 60 wine start 'C:\Мои документы\Рынок игроков.mkl' || fail "wine start failed"
+        # A double click on a list: the shell's open command of its type.
+        timeout 60 wine start "$cyrillic" || fail "wine start failed"
+        shows_sample "a list with a Cyrillic name opened through its file type"
+        # The Start menu's entry, then F3 and the list's name given in the open dialog.
+        timeout 60 wine start "$(printf '%s' "$shortcut" | sed "s|^$WINEPREFIX/drive_c|C:|; s|/|\\\\|g")" ||
+            fail "the Start menu entry did not start"
+        window=$(program_window) || fail "the Start menu entry shows no window"
+        sleep 1
+        xdotool mousemove --window "$window" 500 400 click 1
+        xdotool key F3
+        # The system's open dialog, a window of the program with no name under wine.
+        find_window --class '^mercat\.exe$' >/dev/null || fail "F3 shows no open dialog"
+        sleep 1
+        # Pasted, not typed: xdotool loses letters of a script the keyboard does not have.
+        printf '%s' "$cyrillic" | xclip -selection clipboard -t UTF8_STRING
+        xdotool key ctrl+v
+        sleep 1
+        xdotool key Return
+        shows_sample "a list with a Cyrillic name chosen with F3"
     else
-        wine "$folder/Mercat.exe" 'C:\Мои документы\Рынок игроков.mkl' >"$work/mercat.log" 2>&1 &
+        # Wine 8 looks file types up under HKEY_LOCAL_MACHINE alone: a user's own is tried as
+        # its command starts the program, from the command line.
+        wine "$folder/Mercat.exe" "$cyrillic" >"$work/mercat.log" 2>&1 &
+        shows_sample "a list with a Cyrillic name on the command line"
+
+        deep='C:\Мои документы'
+        level=1
+        while [ ${#deep} -le 280 ]; do
+            deep="$deep\\Папка номер $level"
+            level=$((level + 1))
+        done
+        place_sample "$deep\\Рынок игроков.mkl"
+        wine "$folder/Mercat.exe" "$deep\\Рынок игроков.mkl" >"$work/mercat.log" 2>&1 &
+        shows_sample "a list at a path of more than 260 characters"
+
+        read_only='C:\Мои документы\Только для чтения.mkl'
+        place_sample "$read_only"
+        timeout 60 wine attrib +r "$read_only" >/dev/null 2>&1
+        timeout 60 wine attrib "$read_only" 2>/dev/null | grep -q '^ *R\|^A *R' ||
+            fail "the list did not become read-only"
+        wine "$folder/Mercat.exe" "$read_only" >"$work/mercat.log" 2>&1 &
+        shows_sample "a read-only list"
+
+        # A mapped network drive is a drive letter of its own to the program.
+        mkdir -p "$work/share"
+        cp "$sample" "$work/share/Рынок игроков.mkl"
+        ln -s "$work/share" "$WINEPREFIX/dosdevices/n:"
+        wine "$folder/Mercat.exe" 'N:\Рынок игроков.mkl' >"$work/mercat.log" 2>&1 &
+        shows_sample "a list on a mapped drive"
     fi
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Меркат$' | head -n 1) ||
-        fail "the program's window did not show"
-    # The list is read once the window is on screen: the first tries may meet an empty grid.
-    tries=0
-    until copied=$(copied_row ctrl+Home) && [ "${copied#"$first"}" != "$copied" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 20 ] || fail "the first player is not in the grid (copied: $copied)"
-        xdotool mousemove --window "$window" 163 221 click 1
-        sleep 0.5
-    done
-    copied=$(copied_row ctrl+End)
-    [ "${copied#"$last"}" != "$copied" ] || fail "the last player is not player $count (copied: $copied)"
-    echo "PASS: the list with a Cyrillic name shows its $count players"
-    wineserver -k 2>/dev/null || true
-    timeout 60 wineserver -w || true
 
     # A file of the user's own in the program's folder stays, and so does the folder.
     [ "$mode" = CurrentUser ] && echo notes >"$folder/Мои заметки.txt"

@@ -104,7 +104,7 @@ add_test(NAME ResourcesTest COMMAND ResourcesTest Z:$<TARGET_FILE:Mercat>)
 
 # The installer, in fresh wine prefixes of its own, per machine and per user.
 add_test(NAME InstallerTest
-    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/InstallerTest.sh
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/OnXvfb.sh sh ${CMAKE_CURRENT_LIST_DIR}/InstallerTest.sh
         ${PROJECT_BINARY_DIR}/Mercat-${PROJECT_VERSION}-win64-setup.exe
         ${PROJECT_BINARY_DIR}/installer/stage ${PROJECT_SOURCE_DIR}/examples/sample.mkl
         "${MERCAT_AUTHOR_NAME}" ${CMAKE_CURRENT_BINARY_DIR}/installer)
