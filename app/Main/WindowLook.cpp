@@ -7,9 +7,10 @@ void setWindowLook(QWidget *window)
     QFont font;
 #ifdef Q_OS_WIN
     // Windows' "MS Sans Serif" is a bitmap font whose sizes step with the scale, so text outgrows
-    // the fixed cells; its TrueType twin of the same metrics scales exactly with the window.
-    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("MS Sans Serif"),
-                      QStringLiteral("Liberation Sans")});
+    // the fixed cells: its TrueType twin of the same metrics, or the metric twin used on Linux,
+    // scales exactly with the window; the bitmap face only where neither is there.
+    font.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("MS Sans Serif")});
 #else
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
 #endif

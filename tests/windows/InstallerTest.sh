@@ -13,6 +13,7 @@ sample=$3
 author=$4
 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-windows.sh"
 
 for tool in wine xdotool xclip iconv; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not found"; exit 77; }
@@ -75,26 +76,6 @@ copied_row() {
     xdotool key ctrl+w
     sleep 0.3
     timeout 10 xclip -o -selection clipboard 2>/dev/null || true
-}
-
-# The first visible window of that name once it shows, on this test's display, where no other
-# program runs. A search fails when a window goes while it looks (wine makes and drops some as
-# it starts): it is tried again until the window is there.
-# Usage: find_window SEARCH-OPTIONS... (of xdotool search); the window may not be $window.
-find_window() {
-    tries=0
-    until found=$(xdotool search --onlyvisible "$@" 2>/dev/null | grep -vx "${window:-}" | head -n 1) &&
-        [ -n "$found" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || return 1
-        sleep 0.1
-    done
-    echo "$found"
-}
-
-program_window() {
-    window=""
-    find_window --name '^Меркат$'
 }
 
 # The program that was just started shows the sample's players, the first and the last, as

@@ -109,3 +109,9 @@ add_test(NAME InstallerTest
         ${PROJECT_BINARY_DIR}/installer/stage ${PROJECT_SOURCE_DIR}/examples/sample.mkl
         "${MERCAT_AUTHOR_NAME}" ${CMAKE_CURRENT_BINARY_DIR}/installer)
 set_tests_properties(InstallerTest PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+
+# The packaged program's text at 96 to 192 DPI, with wine's own Windows fonts.
+add_test(NAME FontScaleTest
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/OnXvfb.sh sh ${CMAKE_CURRENT_LIST_DIR}/FontScaleTest.sh
+        ${PROJECT_BINARY_DIR}/installer/stage/Mercat.exe ${CMAKE_CURRENT_BINARY_DIR}/font-scale)
+set_tests_properties(FontScaleTest PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
