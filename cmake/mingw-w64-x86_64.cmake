@@ -8,7 +8,7 @@ set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
-# The static Qt built for Windows, once it is there; passed on to CMake's trial builds too.
+# The Qt built for Windows, once it is there; passed on to CMake's trial builds too.
 set(MERCAT_WINDOWS_QT "" CACHE PATH "Prefix of the Qt built for Windows")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MERCAT_WINDOWS_QT)
 
@@ -19,6 +19,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Only system DLLs beside the program: the GCC, C++ and threads runtimes are linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

@@ -1,6 +1,7 @@
 #include "About.h"
 #include "AboutSettings.h"
 #include "Main.h"
+#include "WindowLook.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractButton>
@@ -143,13 +144,16 @@ void AboutWindowTest::window()
     const QColor linkColour = m_about->palette().color(QPalette::Highlight);
     const QColor textColour = m_about->palette().color(QPalette::WindowText);
     QVERIFY(linkColour != textColour);
+    // Every label in the program's look: "MS Sans Serif" or what stands for it on the system.
+    QWidget look;
+    setWindowLook(&look);
     for (QLabel *label : m_about->findChildren<QLabel *>()) {
         const QString name = label->objectName();
         const bool link = hints.contains(name);
         QCOMPARE(label->toolTip(), hints.value(name));
         QCOMPARE(label->cursor().shape(), link ? Qt::PointingHandCursor : Qt::ArrowCursor);
         QCOMPARE(label->palette().color(QPalette::WindowText), link ? linkColour : textColour);
-        QCOMPARE(label->font().families().value(0), "MS Sans Serif");
+        QCOMPARE(label->font().families(), look.font().families());
         QCOMPARE(label->font().pixelSize(), 11);
     }
     QVERIFY(child("Comments")->autoFillBackground());

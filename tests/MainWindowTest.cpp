@@ -2,6 +2,7 @@
 #include "Main.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
+#include "WindowPlacement.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>
@@ -78,6 +79,8 @@ private slots:
     void gridFollowsWindowSize();
     void shrinkingKeepsHeaderAndOneRow();
     void centredByItsFrame();
+    void placement_data();
+    void placement();
     void clock_data();
     void clock();
     void clockFormat_data();
@@ -536,6 +539,30 @@ void MainWindowTest::centredByItsFrame()
     const QRect frame = form.frameGeometry();
     QVERIFY(frame.size() != form.size());
     QCOMPARE(frame.center(), form.screen()->availableGeometry().center());
+}
+
+void MainWindowTest::placement_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QPoint>("topLeft");
+    // 1042 x 788 with a frame of 8, 31 and 8, in the screen's own pixels at each scale.
+    const QSize frame(1058, 827);
+    QTest::newRow("fits: centred") << frame << QRect(0, 0, 1920, 1040) << QPoint(431, 106);
+    QTest::newRow("150 % of 1920 x 1080: taller than the work area")
+        << frame << QRect(0, 0, 1280, 688) << QPoint(111, 0);
+    QTest::newRow("taskbar on top, larger both ways")
+        << frame << QRect(0, 40, 1024, 728) << QPoint(0, 40);
+    QTest::newRow("second screen on the left")
+        << frame << QRect(-1280, 0, 1280, 688) << QPoint(-1168, 0);
+}
+
+void MainWindowTest::placement()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QRect, workArea);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(placedFrame(frame, workArea), QRect(topLeft, frame));
 }
 
 void MainWindowTest::clock_data()

@@ -419,10 +419,18 @@ void MarketListReaderTest::openErrorsInRussian_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
 
+#ifdef Q_OS_WIN
+    // Windows' open call has words of its own, in the style of the system's messages.
+    QTest::newRow("missing") << "absent.mkl"
+                             << "Файл не найден.";
+    QTest::newRow("a folder") << "folder"
+                              << "Это папка, а не файл.";
+#else
     QTest::newRow("missing") << "absent.mkl"
                              << "нет такого файла или папки";
     QTest::newRow("a folder") << "folder"
                               << "это папка, а не файл";
+#endif
 #ifdef Q_OS_UNIX
     QTest::newRow("a file taken for a folder") << "list.mkl/x.mkl"
                                                << "часть пути не является папкой";

@@ -120,6 +120,11 @@ public:
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal)
                 return;
+            // The platform makes a shown dialog the active window a moment later, on a busy
+            // machine several ticks later; its focus widget is set only then.
+            if (QApplication::activeWindow() != modal && ++m_waited < 300)
+                return;
+            m_waited = 0;
             ++shown;
             m_answer(modal);
             if (modal->isVisible())
@@ -133,6 +138,7 @@ public:
 private:
     std::function<void(QWidget *)> m_answer;
     QTimer m_timer;
+    int m_waited = 0;
 };
 
 // How an open dialog took Escape and then Enter, both pressed on the widget with the focus.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 // Opening a file for reading so that no special file can hold the program up: one source file
 // per platform, without Qt, so that every platform's version compiles on its own.
@@ -13,5 +14,9 @@ int open(const std::filesystem::path &path);
 // Waits at most timeoutMs for the next bytes behind the descriptor, or for its end; false when
 // neither came in time. Ordinary files never make it wait.
 bool waitForData(int descriptor, int timeoutMs);
+
+// Why open() failed with the errno value it left, as UTF-8 text for the user where the platform
+// has words of its own for it; empty where the usual text of that errno value says it.
+std::string errorText(int error);
 
 } // namespace InputFile

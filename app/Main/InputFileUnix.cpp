@@ -33,4 +33,9 @@ bool waitForData(int descriptor, int timeoutMs)
     }
 }
 
+std::string errorText(int)
+{
+    return {};
+}
+
 } // namespace InputFile

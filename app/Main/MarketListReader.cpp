@@ -44,7 +44,11 @@ MarketListReader::MarketListReader(const QString &path, ProgressHook onProgress)
     const int openError = errno;
     if (descriptor < 0 || !m_file->open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
                                         QFileDevice::AutoCloseHandle)) {
-        const QString reason = descriptor < 0 ? systemErrorText(openError) : m_file->errorString();
+        // Windows has words of its own for what its open call says; elsewhere errno's, in Russian.
+        const std::string ownReason = descriptor < 0 ? InputFile::errorText(openError) : "";
+        const QString reason = !ownReason.empty() ? QString::fromStdString(ownReason)
+                               : descriptor < 0   ? systemErrorText(openError)
+                                                  : m_file->errorString();
         throw InputOutputError(
             QStringLiteral("Не удаётся открыть файл \"%1\": %2").arg(m_name, reason));
     }

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -28,8 +29,7 @@ void placeCentred(QWidget *window, QMargins frame)
     const QScreen *screen = window->screen();
     if (!screen)
         return;
-    QRect outer(QPoint(), window->size().grownBy(frame));
-    outer.moveCenter(screen->availableGeometry().center());
+    const QRect outer = placedFrame(window->size().grownBy(frame), screen->availableGeometry());
     window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
 }
 
@@ -72,6 +72,15 @@ private:
 };
 
 } // namespace
+
+QRect placedFrame(QSize frame, const QRect &workArea)
+{
+    QRect placed(QPoint(), frame);
+    placed.moveCenter(workArea.center());
+    placed.moveTopLeft(
+        QPoint(std::max(placed.left(), workArea.left()), std::max(placed.top(), workArea.top())));
+    return placed;
+}
 
 void centreOnScreen(QWidget *window)
 {

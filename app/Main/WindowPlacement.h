@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QRect>
+
 class QWidget;
 
-// Puts a window's frame, title bar included, in the middle of its screen's work area. A window
-// manager frames a window only once it is mapped, so a window shown for the first time is put
-// there again as soon as its frame is known.
+// Where a window's frame, title bar included, goes: in the middle of the work area, or, along a
+// side where it is larger than the work area, at the work area's edge, so that its title bar
+// stays on the screen.
+QRect placedFrame(QSize frame, const QRect &workArea);
+
+// Puts a window's frame where placedFrame says on its screen's work area. A window manager
+// frames a window only once it is mapped, so a window shown for the first time is put there
+// again as soon as its frame is known.
 void centreOnScreen(QWidget *window);

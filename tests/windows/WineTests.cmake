@@ -1,8 +1,17 @@
 # The tests of the Windows build run under wine: every test program through wine-run.sh, in new
 # wine prefixes made for each test run. Qt's variables reach a Windows program under wine only
 # as WINEQT_..., and Qt's offscreen platform on Windows reads its fonts from a folder.
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsRuntime.cmake)
 set(wine_dir ${CMAKE_CURRENT_BINARY_DIR}/wine)
-set(wine_run sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+# The test programs find Qt's DLLs and GCC's runtimes where they were built, not beside them.
+set(wine_dll_dirs ${MERCAT_WINDOWS_QT}/bin)
+foreach(dll IN LISTS MERCAT_RUNTIME_DLLS)
+    get_filename_component(dll_dir ${dll} DIRECTORY)
+    list(APPEND wine_dll_dirs ${dll_dir})
+endforeach()
+list(REMOVE_DUPLICATES wine_dll_dirs)
+list(JOIN wine_dll_dirs ":" wine_dll_path)
+set(wine_run sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh --dlls ${wine_dll_path})
 # Tests without a display share one prefix; those on an X server share another, one at a time.
 set(wine_prefix ${wine_dir}/offscreen)
 set(wine_x11_prefix ${wine_dir}/x11)
@@ -17,7 +26,9 @@ set(wine_qt_environment WINEQT_QPA_FONTDIR=Z:${wine_font_dir} WINEQT_FORCE_STDER
 
 add_test(NAME WinePrefixes
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh ${wine_prefix} ${wine_x11_prefix})
-add_test(NAME WinePrefixesRemoved COMMAND ${CMAKE_COMMAND} -E rm -rf ${wine_dir})
+add_test(NAME WinePrefixesRemoved
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh --remove ${wine_dir}
+            ${wine_prefix} ${wine_x11_prefix})
 set_tests_properties(WinePrefixes PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
 set_tests_properties(WinePrefixesRemoved PROPERTIES FIXTURES_CLEANUP wine)
 
@@ -34,7 +45,10 @@ set(mercat_on_xvfb ${wine_run} --xvfb ${wine_x11_prefix})
 # Tests on an X server, where wine keeps the real Windows clipboard, one at a time.
 set(wine_x11_tests SmokeTest ClipboardXvfbTest ClipboardCopyTest WindowStartTest)
 
+# Every test under wine takes the prefixes' set-up, in whichever folder it is defined: each
+# folder of tests calls this at its end, and the check below finds a folder that does not.
 function(mercat_wine_tests)
+    set_property(GLOBAL APPEND PROPERTY mercat_wine_test_dirs ${CMAKE_CURRENT_SOURCE_DIR})
     get_property(tests DIRECTORY PROPERTY TESTS)
     list(REMOVE_ITEM tests WinePrefixes WinePrefixesRemoved)
     foreach(test IN LISTS tests)
@@ -50,9 +64,6 @@ function(mercat_wine_tests)
         if(NOT timeout)
             set_tests_properties(${test} PROPERTIES TIMEOUT 300)
         endif()
-        if(TARGET ${test})
-            qt_import_plugins(${test} INCLUDE Qt6::QOffscreenIntegrationPlugin)
-        endif()
     endforeach()
     foreach(test IN LISTS wine_x11_tests)
         if(TEST ${test})
@@ -60,14 +71,47 @@ function(mercat_wine_tests)
         endif()
     endforeach()
     # The clipboard test on Qt's windows platform, to reach the Win32 clipboard.
-    set_target_properties(ClipboardCopyTest PROPERTIES
-        CROSSCOMPILING_EMULATOR "${wine_run};--xvfb;${wine_x11_prefix}")
-    set_tests_properties(ClipboardCopyTest PROPERTIES
-        ENVIRONMENT "WINEQT_QPA_PLATFORM=windows;${wine_qt_environment}")
+    if(TEST ClipboardCopyTest)
+        set_target_properties(ClipboardCopyTest PROPERTIES
+            CROSSCOMPILING_EMULATOR "${wine_run};--xvfb;${wine_x11_prefix}")
+        set_tests_properties(ClipboardCopyTest PROPERTIES
+            ENVIRONMENT "WINEQT_QPA_PLATFORM=windows;${wine_qt_environment}")
+    endif()
 endfunction()
+
 cmake_language(DEFER CALL mercat_wine_tests)
 
-# The COM back end's own test, here built with the rest of the Windows program.
-add_executable(ComAutomationTest com/ComAutomationTest.cpp)
-target_link_libraries(ComAutomationTest PRIVATE mercat_core ole32 oleaut32 uuid)
-add_test(NAME ComAutomationTest COMMAND ComAutomationTest)
+function(mercat_wine_tests_checked)
+    get_property(done GLOBAL PROPERTY mercat_wine_test_dirs)
+    set(pending ${PROJECT_SOURCE_DIR})
+    while(pending)
+        list(POP_FRONT pending dir)
+        get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+        if(tests AND NOT dir IN_LIST done)
+            message(FATAL_ERROR "The tests of ${dir} do not call mercat_wine_tests() at its end")
+        endif()
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND pending ${subdirs})
+    endwhile()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL mercat_wine_tests_checked)
+
+# What Explorer reads from Mercat.exe, read back through Win32 under wine.
+add_executable(ResourcesTest windows/ResourcesTest.cpp)
+target_include_directories(ResourcesTest PRIVATE ${PROJECT_BINARY_DIR}/app)
+target_link_libraries(ResourcesTest PRIVATE version)
+add_test(NAME ResourcesTest COMMAND ResourcesTest Z:$<TARGET_FILE:Mercat>)
+
+# The installer, in fresh wine prefixes of its own, per machine and per user.
+add_test(NAME InstallerTest
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/OnXvfb.sh sh ${CMAKE_CURRENT_LIST_DIR}/InstallerTest.sh
+        ${PROJECT_BINARY_DIR}/Mercat-${PROJECT_VERSION}-win64-setup.exe
+        ${PROJECT_BINARY_DIR}/installer/stage ${PROJECT_SOURCE_DIR}/examples/sample.mkl
+        "${MERCAT_AUTHOR_NAME}" ${CMAKE_CURRENT_BINARY_DIR}/installer)
+set_tests_properties(InstallerTest PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+
+# The packaged program's text at 96 to 192 DPI, with wine's own Windows fonts.
+add_test(NAME FontScaleTest
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/OnXvfb.sh sh ${CMAKE_CURRENT_LIST_DIR}/FontScaleTest.sh
+        ${PROJECT_BINARY_DIR}/installer/stage/Mercat.exe ${CMAKE_CURRENT_BINARY_DIR}/font-scale)
+set_tests_properties(FontScaleTest PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Makes new wine prefixes, side by side, for the Windows tests: every run starts from scratch.
+# Makes new wine prefixes, side by side, for the Windows tests: every run starts from scratch;
+# with --remove, removes the folder that holds them once their wine servers have ended.
 # Usage: wine-prefixes.sh PREFIX ...
+#        wine-prefixes.sh --remove FOLDER PREFIX ...
 set -u
 export WINEARCH=win64
 export WINEDEBUG=-all
@@ -14,6 +16,19 @@ make_prefix() {
     mkdir -p "$(dirname "$WINEPREFIX")"
     timeout 180 wineboot --init >"$WINEPREFIX.log" 2>&1 && timeout 60 wineserver -w
 }
+
+if [ "${1:-}" = --remove ]; then
+    folder=$2
+    shift 2
+    for prefix in "$@"; do
+        [ -d "$prefix" ] || continue
+        # A wine server still writing its registry would put files back into the folder.
+        WINEPREFIX=$prefix timeout 60 wineserver -w 2>/dev/null ||
+            WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    done
+    rm -rf "$folder"
+    exit
+fi
 
 status=0
 pids=""

@@ -1,20 +1,35 @@
 #!/bin/sh
 # Runs a Windows program of the build under wine: the Windows build's test emulator.
-# Usage: wine-run.sh [--display | --xvfb] PREFIX PROGRAM [ARGUMENT ...]
+# Usage: wine-run.sh [--dlls DIR[:DIR...]] [--display | --xvfb] PREFIX PROGRAM [ARGUMENT ...]
+#   --dlls     folders of the DLLs the program loads (Qt's, GCC's runtimes), searched after its own
 #   (default)  no display at all: library tests and tests on Qt's offscreen platform
 #   --display  the caller's X display (a test script that started its own Xvfb)
 #   --xvfb     a virtual X server of its own, for tests on Qt's windows platform
 # PREFIX is a wine prefix made by wine-prefixes.sh.
 set -u
 mode=none
-case $1 in
---display | --xvfb)
-    mode=${1#--}
-    shift
-    ;;
-esac
+dlls=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --dlls)
+        dlls=$2
+        shift 2
+        ;;
+    --display | --xvfb)
+        mode=${1#--}
+        shift
+        ;;
+    *) break ;;
+    esac
+done
 export WINEPREFIX=$1
 shift
+# A prefix the set-up has not made would be made here, half, by the first wine to start.
+[ -f "$WINEPREFIX/system.reg" ] || { echo "No wine prefix $WINEPREFIX: the WinePrefixes test makes it"; exit 1; }
+if [ -n "$dlls" ]; then
+    WINEPATH=$(echo "$dlls" | sed 's|:/|;Z:/|g; s|^|Z:|; s|/|\\|g')
+    export WINEPATH
+fi
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono or Gecko: their install dialogs would wait for a user.
