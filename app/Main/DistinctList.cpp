@@ -82,6 +82,12 @@ void DistinctList::clear()
 
 std::vector<int32_t> DistinctList::sortedOrder() const
 {
+#ifdef Q_OS_WIN
+    // Qt's collation keys on Windows (from LCMapStringEx) do not rank as its comparison does.
+    constexpr bool UseKeys = false;
+#else
+    constexpr bool UseKeys = true;
+#endif
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     // Each value's collation key is made once; a long list is cut into parts, each keyed and
     // sorted on a thread of its own with a collator of its own, and the parts are then merged.
@@ -89,9 +95,12 @@ std::vector<int32_t> DistinctList::sortedOrder() const
     std::vector<int32_t> order(m_order.size());
     std::iota(order.begin(), order.end(), 0);
     // The collator may rank different texts equal; code units then keep the order fixed.
-    const auto before = [&](int32_t a, int32_t b) {
-        const int byKey = keys[size_t(a)]->compare(*keys[size_t(b)]);
-        return byKey != 0 ? byKey < 0 : at(a) < at(b);
+    const auto beforeBy = [&](const QCollator &collator) {
+        return [&](int32_t a, int32_t b) {
+            const int ranked = UseKeys ? keys[size_t(a)]->compare(*keys[size_t(b)])
+                                       : collator.compare(at(a), at(b));
+            return ranked != 0 ? ranked < 0 : at(a) < at(b);
+        };
     };
     // Up to eight parts: a list this long comes with a load that had eight threads at work.
     const int parts =
@@ -99,14 +108,17 @@ std::vector<int32_t> DistinctList::sortedOrder() const
     const auto partStart = [&](int part) { return order.begin() + size() * part / parts; };
     runTogether(parts, [&](int part) {
         const QCollator collator(russian);
-        for (auto k = partStart(part); k != partStart(part + 1); ++k)
-            keys[size_t(*k)].emplace(collator.sortKey(at(*k).toString()));
-        std::sort(partStart(part), partStart(part + 1), before);
+        if (UseKeys) {
+            for (auto k = partStart(part); k != partStart(part + 1); ++k)
+                keys[size_t(*k)].emplace(collator.sortKey(at(*k).toString()));
+        }
+        std::sort(partStart(part), partStart(part + 1), beforeBy(collator));
     });
+    const QCollator collator(russian);
     for (int width = 1; width < parts; width *= 2) {
         for (int part = 0; part + width < parts; part += 2 * width) {
             std::inplace_merge(partStart(part), partStart(part + width),
-                               partStart(std::min(part + 2 * width, parts)), before);
+                               partStart(std::min(part + 2 * width, parts)), beforeBy(collator));
         }
     }
     return order;
