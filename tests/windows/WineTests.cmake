@@ -21,15 +21,20 @@ find_path(wine_font_dir LiberationSans-Regular.ttf
     PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
     NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
+# Wine names files and windows in the encoding of the caller's locale: without a UTF-8 one
+# (LANG unset, as in containers and CI) Cyrillic names would turn into "?".
+set(wine_locale LC_ALL=C.UTF-8)
 # Without a console Qt on Windows logs to the debugger; the tests' output belongs to CTest.
-set(wine_qt_environment WINEQT_QPA_FONTDIR=Z:${wine_font_dir} WINEQT_FORCE_STDERR_LOGGING=1)
+set(wine_qt_environment ${wine_locale} WINEQT_QPA_FONTDIR=Z:${wine_font_dir}
+    WINEQT_FORCE_STDERR_LOGGING=1)
 
 add_test(NAME WinePrefixes
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh ${wine_prefix} ${wine_x11_prefix})
 add_test(NAME WinePrefixesRemoved
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh --remove ${wine_dir}
             ${wine_prefix} ${wine_x11_prefix})
-set_tests_properties(WinePrefixes PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+set_tests_properties(WinePrefixes PROPERTIES FIXTURES_SETUP wine TIMEOUT 600
+    ENVIRONMENT ${wine_locale})
 set_tests_properties(WinePrefixesRemoved PROPERTIES FIXTURES_CLEANUP wine)
 
 # The real program on the X server of a test script, which finds its window by process id.
