@@ -2,6 +2,14 @@
 # with run, then wait_until_idle, press keys in it and end it with F10.
 # The caller sets work (a folder for standard error) and case (what is being tried).
 
+# Both drive the window with xdotool and hold the program to a limit with prlimit.
+for tool in xdotool prlimit; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (scripts/install-deps installs it)"
+        exit 77
+    fi
+done
+
 pid=""
 cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null || true; }
 trap cleanup EXIT

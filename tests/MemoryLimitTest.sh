@@ -9,18 +9,12 @@ program=$1
 generator=$2
 work=$3
 
-for tool in xdotool prlimit; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/install-deps installs it)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/DriveProgram.sh"
 
 mkdir -p "$work"
 list="$work/players-1000000.mkl"
 [ -s "$list" ] || "$generator" --players 1000000 --seed 1 "$list"
 
-. "$(dirname "$0")/DriveProgram.sh"
 
 # A list that fits, one that fits only just, and one that does not fit beside the program.
 for limit in 1000000000 600000000 250000000; do

@@ -9,12 +9,7 @@ program=$1
 generator=$2
 work=$3
 
-for tool in xdotool prlimit; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (scripts/install-deps installs it)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/DriveProgram.sh"
 
 as_user=""
 user=$(id -un)
@@ -32,7 +27,6 @@ chmod 644 "$list"
 # The user may read it: every folder above it must let them through.
 $as_user test -r "$list" || { echo "SKIP: $user cannot read $list"; exit 77; }
 
-. "$(dirname "$0")/DriveProgram.sh"
 
 # At rest the program runs five threads: its own, Qt's connection to the X server and to D-Bus,
 # and the two of Qt's pool it starts. One more may start; the reading wants eight.

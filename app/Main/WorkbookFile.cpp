@@ -404,13 +404,10 @@ void writeWorkbookFile(int fd, int32_t rows, int32_t columns, const SheetCellTex
 
 QString systemReason(int systemError)
 {
+    // What writing into a folder means by these; the rest reads as the system's reason.
     switch (systemError) {
-    case ENOSPC:
-        return QStringLiteral("нет места на диске");
     case EDQUOT:
         return QStringLiteral("превышена квота на диске");
-    case EFBIG:
-        return QStringLiteral("файл превысил допустимый размер");
     case EACCES:
     case EPERM:
         return QStringLiteral("нет прав на запись в папку");
@@ -419,10 +416,6 @@ QString systemReason(int systemError)
     case ENOENT:
     case ENOTDIR:
         return QStringLiteral("папка не найдена");
-    case EIO:
-        return QStringLiteral("ошибка ввода-вывода");
-    case ENOMEM:
-        return QStringLiteral("недостаточно памяти");
     default:
         return systemError != 0 ? systemErrorText(systemError) : QString();
     }
