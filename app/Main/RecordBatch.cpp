@@ -119,17 +119,29 @@ bool parseLevel(const char *text, size_t size, int32_t &level)
 uint64_t hashBytes(const char *bytes, size_t size)
 {
     uint64_t hash = 0x9E3779B97F4A7C15ULL ^ size;
-    for (; size >= 8; bytes += 8, size -= 8) {
+    const char *const end = bytes + size;
+    for (; end - bytes > 8; bytes += 8) {
         uint64_t word;
         std::memcpy(&word, bytes, 8);
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
         hash ^= hash >> 32;
     }
-    if (size > 0) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes, size);
-        hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ULL;
+    // The last one to eight bytes in loads of a fixed size, overlapping the bytes before where
+    // there are some: a copy of a varying size calls memcpy and stalls the load that follows.
+    uint64_t word = 0;
+    if (size >= 8) {
+        std::memcpy(&word, end - 8, 8);
+    } else if (size >= 4) {
+        uint32_t low;
+        uint32_t high;
+        std::memcpy(&low, bytes, 4);
+        std::memcpy(&high, end - 4, 4);
+        word = low | uint64_t(high) << 32;
+    } else if (size > 0) {
+        word = uint64_t(uint8_t(bytes[0])) | uint64_t(uint8_t(bytes[size / 2])) << 8 |
+               uint64_t(uint8_t(end[-1])) << 16;
     }
+    hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ULL;
     return hash ^ (hash >> 29);
 }
 
@@ -278,7 +290,8 @@ int32_t RecordBatch::DistinctBytes::indexOf(const char *bytes, uint32_t size, ui
             return slot.index;
     }
     const int32_t index = int32_t(m_texts.size());
-    m_texts.append(batch.decoded(bytes, size));
+    m_texts.appendWritten(size,
+                          [&](RawVector<char16_t> &chars) { batch.decode(chars, bytes, size); });
     try {
         m_hashes.push_back(qHash(m_texts[index]));
     } catch (...) {
@@ -297,7 +310,7 @@ int32_t RecordBatch::numberSlot(int column, const char *bytes, size_t size)
     if (size == 0)
         return TextColumn::EmptySlot;
     TextPool &texts = m_exceptions[size_t(column)];
-    texts.append(decoded(bytes, size));
+    texts.appendWritten(size, [&](RawVector<char16_t> &chars) { decode(chars, bytes, size); });
     return -int32_t(texts.size());
 }
 

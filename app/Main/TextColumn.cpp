@@ -24,13 +24,13 @@ bool fillNumberTable()
 
 const bool numberTableFilled = fillNumberTable();
 
-void checkCapacity(size_t chars)
+} // namespace
+
+void TextPool::checkCapacity(size_t chars)
 {
     if (chars > std::numeric_limits<uint32_t>::max())
         throw Error(QStringLiteral("Список игроков слишком велик"));
 }
-
-} // namespace
 
 const char16_t *const TextColumn::s_numberTexts = numberTable;
 

@@ -46,6 +46,20 @@ public:
 
     // Both keep the pool as it was when memory runs out.
     void append(QStringView text);
+    // Appends a text of at most most characters that write appends to the characters itself,
+    // without a copy of its own first.
+    template <typename Write> void appendWritten(size_t most, const Write &write)
+    {
+        const size_t begin = m_chars.size();
+        checkCapacity(begin + most);
+        try {
+            write(m_chars);
+            m_ends.push_back(uint32_t(m_chars.size()));
+        } catch (...) {
+            m_chars.resize(begin);
+            throw;
+        }
+    }
     void replaceLast(QStringView text);
     void truncate(qsizetype count);
     void clear();
@@ -75,6 +89,9 @@ public:
     Room appendRoom(qsizetype count, size_t chars);
 
 private:
+    // Throws when the pool's ends could no longer count this many characters.
+    static void checkCapacity(size_t chars);
+
     RawVector<char16_t> m_chars;
     RawVector<uint32_t> m_ends;
 };
