@@ -487,17 +487,7 @@ void MarketListReader::readPlayers(PlayerTable &table)
         std::vector<const RecordBatch *> ordered;
         for (qsizetype k = 0; k < joined; ++k)
             ordered.push_back(batches[size_t(k)].get());
-        RecordBatch::reserve(table, ordered);
-        std::vector<RecordBatch::Placement> placements;
-        try {
-            for (const RecordBatch *batch : ordered)
-                placements.push_back(batch->place(table));
-        } catch (...) {
-            // The batches placed are filled in, so that the table holds whole players only.
-            for (size_t k = 0; k < placements.size(); ++k)
-                ordered[k]->fill(placements[k]);
-            throw;
-        }
+        const std::vector<RecordBatch::Placement> placements = RecordBatch::place(table, ordered);
         runTogether(int(joined), [&](int k) { ordered[size_t(k)]->fill(placements[size_t(k)]); });
 
         for (const RecordBatch *batch : ordered) {

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+#include <immintrin.h>
+#endif
 
 static std::thread startStdThread(std::function<void()> work)
 {
@@ -20,31 +25,48 @@ static std::atomic<ThreadStart> threadStart = startStdThread;
 
 namespace {
 
+// Waking a sleeping thread takes a tenth of a millisecond and more on some machines, as long as
+// a short pass itself: a thread that waits for a pass that is about to come looks for it a
+// while before it sleeps.
+template <typename Ready> bool spinUntil(const Ready &ready)
+{
+    constexpr auto SpinTime = std::chrono::microseconds(100);
+    const auto until = std::chrono::steady_clock::now() + SpinTime;
+    for (int round = 1;; ++round) {
+        if (ready())
+            return true;
+        if (round % 64 == 0 && std::chrono::steady_clock::now() > until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+        _mm_pause();
+#endif
+    }
+}
+
 // The calls of one runTogether that its caller waits for.
 class Group
 {
 public:
-    void add()
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_pending;
-    }
+    void add() { m_pending.fetch_add(1, std::memory_order_relaxed); }
     void done()
     {
+        // Under the lock, so that the caller, which takes it before it returns, cannot end the
+        // group while this is still at it.
         const std::lock_guard lock(m_mutex);
-        if (--m_pending == 0)
+        if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
             m_allDone.notify_all();
     }
     void wait()
     {
+        spinUntil([this] { return m_pending.load(std::memory_order_acquire) == 0; });
         std::unique_lock lock(m_mutex);
-        m_allDone.wait(lock, [this] { return m_pending == 0; });
+        m_allDone.wait(lock, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_allDone;
-    int m_pending = 0;
+    std::atomic<int> m_pending = 0;
 };
 
 // A task handed to a worker: it calls run(context, index), which never throws.
@@ -65,6 +87,8 @@ struct Worker
     std::mutex mutex;
     std::condition_variable wake;
     Assignment assignment;
+    // Whether assignment holds a task, read without the lock while the worker looks for one.
+    std::atomic<bool> assigned = false;
     bool retire = false;
     std::thread thread;
 };
@@ -86,8 +110,9 @@ public:
                 return nullptr;
             ++m_workers;
         }
-        auto worker = std::make_unique<Worker>();
+        std::unique_ptr<Worker> worker;
         try {
+            worker = std::make_unique<Worker>();
             Worker *const w = worker.get();
             worker->thread = threadStart.load()([this, w] { work(w); });
         } catch (const std::exception &) {
@@ -103,6 +128,7 @@ public:
         {
             const std::lock_guard lock(worker->mutex);
             worker->assignment = assignment;
+            worker->assigned.store(true, std::memory_order_release);
         }
         worker->wake.notify_one();
     }
@@ -135,14 +161,15 @@ private:
     void work(Worker *worker)
     {
         for (;;) {
+            spinUntil([worker] { return worker->assigned.load(std::memory_order_acquire); });
             Assignment assignment;
             {
                 std::unique_lock lock(worker->mutex);
-                worker->wake.wait(lock,
-                                  [worker] { return worker->assignment.run || worker->retire; });
-                if (!worker->assignment.run)
+                worker->wake.wait(lock, [worker] { return worker->assigned || worker->retire; });
+                if (!worker->assigned)
                     return;
                 assignment = std::exchange(worker->assignment, Assignment());
+                worker->assigned = false;
             }
             assignment.run(assignment.context, assignment.index);
             // Idle again before its caller hears of it, so that the caller's next pass finds it.
