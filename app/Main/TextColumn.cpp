@@ -435,6 +435,11 @@ void TextColumn::reserveLike(qsizetype entries)
         return;
     }
     m_slots.reserve(size_t(entries));
+    if (m_kind == Kind::Distinct) {
+        const double scale = double(entries) / double(size()) * 1.02;
+        m_texts.reserve(size_t(double(m_texts.size()) * scale) + 64,
+                        size_t(double(m_texts.charCount()) * scale) + 64);
+    }
 }
 
 void TextColumn::reserveMore(qsizetype entries, size_t chars)
