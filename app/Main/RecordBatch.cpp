@@ -89,6 +89,16 @@ private:
 // toInt32 on the bytes: a whole number is ASCII in both encodings, so the bytes decide alike.
 bool parseLevel(const char *text, size_t size, int32_t &level)
 {
+    // Nearly every level has one or two digits: read without a loop, whose length the
+    // processor cannot foresee.
+    if (size - 1 < 2) {
+        const unsigned first = unsigned(uint8_t(text[0])) - unsigned('0');
+        const unsigned last = unsigned(uint8_t(text[size - 1])) - unsigned('0');
+        if (first <= 9 && last <= 9) {
+            level = int32_t(size == 1 ? first : first * 10 + last);
+            return true;
+        }
+    }
     size_t i = 0;
     while (i < size && text[i] == ' ')
         ++i;
