@@ -212,8 +212,13 @@ std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vecto
     {
         uint32_t list;
         uint32_t at;
+        size_t hash;
     };
     std::vector<Unknown> unknown;
+    size_t listed = 0;
+    for (const NewValues &list : lists)
+        listed += list.hashes->size();
+    unknown.reserve(listed);
     std::vector<std::vector<int32_t>> indices(lists.size());
     size_t chars = 0;
     for (size_t b = 0; b < lists.size(); ++b) {
@@ -224,7 +229,7 @@ std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vecto
         indices[b].resize(values.hashes->size(), -1);
         for (size_t k = 0; k < indices[b].size(); ++k) {
             if (indices[b][k] < 0) {
-                unknown.push_back({uint32_t(b), uint32_t(k)});
+                unknown.push_back({uint32_t(b), uint32_t(k), (*values.hashes)[k]});
                 chars += size_t((*values.texts)[qsizetype(k)].size());
             }
         }
@@ -232,7 +237,7 @@ std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vecto
     const auto valueOf = [&](size_t r) {
         return (*lists[unknown[r].list].texts)[qsizetype(unknown[r].at)];
     };
-    const auto hashOf = [&](size_t r) { return (*lists[unknown[r].list].hashes)[unknown[r].at]; };
+    const auto hashOf = [&](size_t r) { return unknown[r].hash; };
     // Room first, for every value as if all were new, so that adding them cannot fail.
     m_texts.reserveMore(unknown.size(), chars);
     // The r of the first of each new value, in their order.
@@ -254,6 +259,8 @@ std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vecto
     const size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     const size_t tasks = std::clamp<size_t>(unknown.size() / ValuesPerTask, 1, threads);
     runTogether(int(tasks), [&](int task) {
+        for (size_t p = size_t(task); p < IndexParts; p += tasks)
+            parts[p].refs.reserve(unknown.size() / IndexParts * 5 / 4);
         for (size_t r = 0; r < unknown.size(); ++r) {
             const size_t p = indexPart(hashOf(r));
             if (p % tasks == size_t(task))
@@ -311,28 +318,27 @@ std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vecto
 
     // The new values take their indices in the order of the lists: the values of each part
     // come in that order, and a later one of a new value takes the index given to the first.
+    // The pool's room is taken for all of them, within what was reserved, and then cut to the
+    // new ones.
     std::array<size_t, IndexParts> next{};
     const int32_t before = int32_t(m_texts.size());
-    size_t addedChars = 0;
+    const TextPool::Room room = m_texts.appendRoom(qsizetype(unknown.size()), chars);
+    uint32_t end = room.base;
     for (size_t r = 0; r < unknown.size(); ++r) {
-        Part &part = parts[indexPart(hashOf(r))];
-        int32_t &index = part.found[next[indexPart(hashOf(r))]++];
+        const size_t p = indexPart(hashOf(r));
+        int32_t &index = parts[p].found[next[p]++];
         if (index == -2 - int32_t(r)) {
             index = before + int32_t(added.size());
+            end += uint32_t(valueOf(r).size());
+            room.ends[added.size()] = end;
             added.push_back(uint32_t(r));
-            addedChars += size_t(valueOf(r).size());
         } else if (index < 0) {
             const Unknown &first = unknown[size_t(-2 - index)];
             index = indices[first.list][first.at];
         }
         indices[unknown[r].list][unknown[r].at] = index;
     }
-    const TextPool::Room room = m_texts.appendRoom(qsizetype(added.size()), addedChars);
-    uint32_t end = room.base;
-    for (size_t k = 0; k < added.size(); ++k) {
-        end += uint32_t(valueOf(added[k]).size());
-        room.ends[k] = end;
-    }
+    m_texts.truncate(before + qsizetype(added.size()));
 
     // The slots of the new values get their indices, and the pool their characters, each task
     // copying a stretch of the new values of its own.
