@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -28,7 +29,7 @@
 #define MERCAT_READER_MIN_SHARE_BYTES (256 << 10)
 #endif
 #ifndef MERCAT_READER_MAX_THREADS
-#define MERCAT_READER_MAX_THREADS 8
+#define MERCAT_READER_MAX_THREADS 12
 #endif
 
 static constexpr qsizetype BlockBytes = MERCAT_READER_BLOCK_BYTES;
@@ -305,6 +306,7 @@ namespace {
 // Below this a stretch is read on one thread: starting more would cost more than it saves.
 constexpr qsizetype MinShareBytes = MERCAT_READER_MIN_SHARE_BYTES;
 constexpr int MaxThreads = MERCAT_READER_MAX_THREADS;
+constexpr int SharesPerThread = 2;
 // A file's size can promise far more than it holds (a sparse tail): beyond this many players
 // the columns grow as the list is read.
 constexpr qsizetype MaxReservedPlayers = qsizetype(1) << 23;
@@ -443,11 +445,13 @@ void MarketListReader::readPlayers(PlayerTable &table)
 
     Stretch stretch = gatherWithRoom();
     for (bool first = true;; first = false) {
-        // Line-aligned shares, one per thread, read side by side.
+        // Line-aligned shares, a few per thread, read side by side: a thread that is done takes
+        // the next share left, so that a thread slowed by other work holds the rest up less.
         const char *begin = m_buffer.constData() + m_pos;
         const char *end = m_buffer.constData() + stretch.end;
-        const qsizetype shares =
-            std::clamp<qsizetype>((end - begin) / MinShareBytes, 1, qsizetype(threads));
+        const qsizetype shares = std::clamp<qsizetype>((end - begin) / MinShareBytes, 1,
+                                                       qsizetype(threads) * SharesPerThread);
+        const int readers = int(std::min<qsizetype>(shares, threads));
         while (qsizetype(batches.size()) < shares)
             batches.push_back(std::make_unique<RecordBatch>(m_utf8));
         std::vector<const char *> bounds = {begin};
@@ -459,13 +463,14 @@ void MarketListReader::readPlayers(PlayerTable &table)
         bounds.push_back(end);
 
         // While the threads read the shares, the calling thread reads the next stretch, so the
-        // progress is still reported from it. A task without a thread of its own runs before
-        // that reading, on the calling thread, in the plain order.
+        // progress is still reported from it, and then takes shares too. A task without a
+        // thread of its own runs before that reading, on the calling thread, in the plain order.
         const bool more = !stretch.endLine && !stretch.lineTooLong && !stretch.failed && !m_atEnd;
         const int ahead = more && startReadingAhead(stretch, room) ? 1 : 0;
         Stretch next;
         std::exception_ptr aheadFailure;
-        runTogether(int(shares) + ahead, [&](int k) {
+        std::atomic<qsizetype> nextShare = 0;
+        runTogether(readers + ahead, [&](int k) {
             if (k < ahead) {
                 try {
                     next = gatherWithRoom();
@@ -473,10 +478,10 @@ void MarketListReader::readPlayers(PlayerTable &table)
                     // Raised once the players of this stretch are in the table.
                     aheadFailure = std::current_exception();
                 }
-                return;
             }
-            const size_t share = size_t(k - ahead);
-            batches[share]->read(bounds[share], bounds[share + 1], MaxLineBytes, table);
+            for (qsizetype share; (share = nextShare++) < shares;)
+                batches[size_t(share)]->read(bounds[size_t(share)], bounds[size_t(share) + 1],
+                                             MaxLineBytes, table);
         });
 
         // Joined in order: the first bad line ends the load with the players before it.
@@ -487,18 +492,12 @@ void MarketListReader::readPlayers(PlayerTable &table)
         std::vector<const RecordBatch *> ordered;
         for (qsizetype k = 0; k < joined; ++k)
             ordered.push_back(batches[size_t(k)].get());
-        RecordBatch::reserve(table, ordered);
-        std::vector<RecordBatch::Placement> placements;
-        try {
-            for (const RecordBatch *batch : ordered)
-                placements.push_back(batch->place(table));
-        } catch (...) {
-            // The batches placed are filled in, so that the table holds whole players only.
-            for (size_t k = 0; k < placements.size(); ++k)
-                ordered[k]->fill(placements[k]);
-            throw;
-        }
-        runTogether(int(joined), [&](int k) { ordered[size_t(k)]->fill(placements[size_t(k)]); });
+        const std::vector<RecordBatch::Placement> placements = RecordBatch::place(table, ordered);
+        std::atomic<qsizetype> nextFill = 0;
+        runTogether(int(std::min<qsizetype>(joined, threads)), [&](int) {
+            for (qsizetype k; (k = nextFill++) < joined;)
+                ordered[size_t(k)]->fill(placements[size_t(k)]);
+        });
 
         for (const RecordBatch *batch : ordered) {
             const qint64 line = m_lineNumber + batch->players() + 1;

@@ -11,7 +11,8 @@
 
 // Runs task(0) to task(count - 1) at once, each on a thread of its own but the first, and
 // waits for all of them; an exception of a task comes out here. A task that gets no thread
-// (the process may have no more, or no memory for one) runs on the calling thread.
+// (the process may have no more, or no memory for one) runs on the calling thread. The threads
+// are kept for the next calls once their tasks are done.
 void runTogether(int count, const std::function<void(int)> &task);
 
 // Qt converts large images on its global thread pool and waits for the pool without end, also
@@ -21,7 +22,8 @@ void runTogether(int count, const std::function<void(int)> &task);
 bool startQtThreadPool(int threads);
 
 // How runTogether starts a thread: a std::thread, unless a test puts a start that throws, as
-// the system's does when no thread is to be had. Returns the one it replaces.
+// the system's does when no thread is to be had. Returns the one it replaces. The threads kept
+// idle end, so that the next calls start theirs by the new way.
 using ThreadStart = std::thread (*)(std::function<void()> work);
 ThreadStart setThreadStart(ThreadStart start);
 

@@ -89,6 +89,16 @@ private:
 // toInt32 on the bytes: a whole number is ASCII in both encodings, so the bytes decide alike.
 bool parseLevel(const char *text, size_t size, int32_t &level)
 {
+    // Nearly every level has one or two digits: read without a loop, whose length the
+    // processor cannot foresee.
+    if (size - 1 < 2) {
+        const unsigned first = unsigned(uint8_t(text[0])) - unsigned('0');
+        const unsigned last = unsigned(uint8_t(text[size - 1])) - unsigned('0');
+        if (first <= 9 && last <= 9) {
+            level = int32_t(size == 1 ? first : first * 10 + last);
+            return true;
+        }
+    }
     size_t i = 0;
     while (i < size && text[i] == ' ')
         ++i;
@@ -119,17 +129,29 @@ bool parseLevel(const char *text, size_t size, int32_t &level)
 uint64_t hashBytes(const char *bytes, size_t size)
 {
     uint64_t hash = 0x9E3779B97F4A7C15ULL ^ size;
-    for (; size >= 8; bytes += 8, size -= 8) {
+    const char *const end = bytes + size;
+    for (; end - bytes > 8; bytes += 8) {
         uint64_t word;
         std::memcpy(&word, bytes, 8);
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
         hash ^= hash >> 32;
     }
-    if (size > 0) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes, size);
-        hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ULL;
+    // The last one to eight bytes in loads of a fixed size, overlapping the bytes before where
+    // there are some: a copy of a varying size calls memcpy and stalls the load that follows.
+    uint64_t word = 0;
+    if (size >= 8) {
+        std::memcpy(&word, end - 8, 8);
+    } else if (size >= 4) {
+        uint32_t low;
+        uint32_t high;
+        std::memcpy(&low, bytes, 4);
+        std::memcpy(&high, end - 4, 4);
+        word = low | uint64_t(high) << 32;
+    } else if (size > 0) {
+        word = uint64_t(uint8_t(bytes[0])) | uint64_t(uint8_t(bytes[size / 2])) << 8 |
+               uint64_t(uint8_t(end[-1])) << 16;
     }
+    hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ULL;
     return hash ^ (hash >> 29);
 }
 
@@ -278,7 +300,8 @@ int32_t RecordBatch::DistinctBytes::indexOf(const char *bytes, uint32_t size, ui
             return slot.index;
     }
     const int32_t index = int32_t(m_texts.size());
-    m_texts.append(batch.decoded(bytes, size));
+    m_texts.appendWritten(size,
+                          [&](RawVector<char16_t> &chars) { batch.decode(chars, bytes, size); });
     try {
         m_hashes.push_back(qHash(m_texts[index]));
     } catch (...) {
@@ -297,7 +320,7 @@ int32_t RecordBatch::numberSlot(int column, const char *bytes, size_t size)
     if (size == 0)
         return TextColumn::EmptySlot;
     TextPool &texts = m_exceptions[size_t(column)];
-    texts.append(decoded(bytes, size));
+    texts.appendWritten(size, [&](RawVector<char16_t> &chars) { decode(chars, bytes, size); });
     return -int32_t(texts.size());
 }
 
@@ -427,12 +450,10 @@ void RecordBatch::reserve(PlayerTable &table, const std::vector<const RecordBatc
             std::max(table.SVScore.size() + players, table.SVScore.capacity() * 3 / 2));
 }
 
-RecordBatch::Placement RecordBatch::place(PlayerTable &table) const
+std::vector<RecordBatch::Placement>
+RecordBatch::place(PlayerTable &table, const std::vector<const RecordBatch *> &batches)
 {
-    Placement placement{};
-    const qsizetype players = this->players();
-    if (players == 0)
-        return placement;
+    reserve(table, batches);
     const std::array<TextColumn *, DistinctColumns> distinct = distinctColumns(table);
     const std::array<TextColumn *, NumberColumns> numbers = numberColumns(table);
     const qsizetype countries = table.CountryList.size();
@@ -440,49 +461,39 @@ RecordBatch::Placement RecordBatch::place(PlayerTable &table) const
     std::array<qsizetype, NumberColumns> exceptionCounts;
     for (int n = 0; n < NumberColumns; ++n)
         exceptionCounts[size_t(n)] = numbers[size_t(n)]->exceptionTexts().size();
-    const size_t svChars = m_rows.back().svEnd;
+    std::vector<Placement> placements(batches.size());
 
     // Everything that can fail comes first; the room taken after it is reserved already.
     try {
         for (int n = 0; n < NumberColumns; ++n) {
             TextPool &texts = numbers[size_t(n)]->exceptionTexts();
-            placement.exceptionBases[size_t(n)] = int32_t(texts.size());
-            for (qsizetype k = 0; k < m_exceptions[size_t(n)].size(); ++k)
-                texts.append(m_exceptions[size_t(n)][k]);
+            for (size_t b = 0; b < batches.size(); ++b) {
+                placements[b].exceptionBases[size_t(n)] = int32_t(texts.size());
+                const TextPool &own = batches[b]->m_exceptions[size_t(n)];
+                for (qsizetype k = 0; k < own.size(); ++k)
+                    texts.append(own[k]);
+            }
         }
-        // The reading thread found most texts in the table already; only the others are added,
-        // unless a batch before this one added them, and new countries and clubs are checked
-        // into their lists, which hold what the columns hold.
+        // The reading threads found most texts in the table already; the others of all batches
+        // are added at once. New countries and clubs are checked into their lists, which hold
+        // what the columns hold, in the order the columns took them.
         for (int d = 0; d < DistinctColumns; ++d) {
-            const DistinctBytes &batchTexts = m_distinct[size_t(d)];
-            const TextPool &texts = batchTexts.texts();
-            const std::vector<size_t> &hashes = batchTexts.hashes();
+            std::vector<TextColumn::NewValues> values;
+            for (const RecordBatch *batch : batches) {
+                const DistinctBytes &texts = batch->m_distinct[size_t(d)];
+                values.push_back({&texts.texts(), &texts.hashes(), &texts.known()});
+            }
             TextColumn &column = *distinct[size_t(d)];
-            std::vector<int32_t> &index = placement.distinctIndex[size_t(d)];
-            index = batchTexts.known();
-            // A batch that failed while reading may not have looked its last texts up.
-            index.resize(size_t(texts.size()), -1);
-            std::vector<qsizetype> unknown;
-            for (qsizetype k = 0; k < texts.size(); ++k) {
-                if (index[size_t(k)] < 0)
-                    unknown.push_back(k);
-            }
-            constexpr size_t Ahead = 16;
-            for (size_t u = 0; u < unknown.size(); ++u) {
-                if (u + Ahead < unknown.size())
-                    column.prefetchDistinct(hashes[size_t(unknown[u + Ahead])]);
-                const qsizetype k = unknown[u];
-                const qsizetype before = column.distinctCount();
-                index[size_t(k)] = column.distinctIndexOf(texts[k], hashes[size_t(k)]);
-                if (column.distinctCount() == before)
-                    continue;
-                if (d == CountryDistinct)
-                    table.CountryList.addIndex(index[size_t(k)]);
-                else if (d == ClubDistinct)
-                    table.ClubList.addIndex(index[size_t(k)]);
-            }
+            const qsizetype before = column.distinctCount();
+            std::vector<std::vector<int32_t>> indices = column.addDistinctValues(values);
+            for (size_t b = 0; b < batches.size(); ++b)
+                placements[b].distinctIndex[size_t(d)] = std::move(indices[b]);
+            DistinctList *list = d == CountryDistinct ? &table.CountryList
+                                 : d == ClubDistinct  ? &table.ClubList
+                                                      : nullptr;
+            for (qsizetype k = before; list && k < column.distinctCount(); ++k)
+                list->addIndex(int32_t(k));
         }
-        reserve(table, {this});
     } catch (...) {
         for (int n = 0; n < NumberColumns; ++n)
             numbers[size_t(n)]->exceptionTexts().truncate(exceptionCounts[size_t(n)]);
@@ -491,15 +502,21 @@ RecordBatch::Placement RecordBatch::place(PlayerTable &table) const
         throw;
     }
 
-    placement.sv = table.SVArr.appendTexts(players, svChars);
-    for (int d = 0; d < DistinctColumns; ++d)
-        placement.cells[size_t(d)] = distinct[size_t(d)]->appendSlots(players);
-    for (int n = 0; n < NumberColumns; ++n)
-        placement.cells[size_t(DistinctColumns + n)] = numbers[size_t(n)]->appendSlots(players);
-    const qsizetype scoreBase = table.SVScore.size();
-    table.SVScore.resize(scoreBase + players);
-    placement.scores = table.SVScore.data() + scoreBase;
-    return placement;
+    for (size_t b = 0; b < batches.size(); ++b) {
+        const qsizetype players = batches[b]->players();
+        if (players == 0)
+            continue;
+        Placement &placement = placements[b];
+        placement.sv = table.SVArr.appendTexts(players, batches[b]->m_rows.back().svEnd);
+        for (int d = 0; d < DistinctColumns; ++d)
+            placement.cells[size_t(d)] = distinct[size_t(d)]->appendSlots(players);
+        for (int n = 0; n < NumberColumns; ++n)
+            placement.cells[size_t(DistinctColumns + n)] = numbers[size_t(n)]->appendSlots(players);
+        const qsizetype scoreBase = table.SVScore.size();
+        table.SVScore.resize(scoreBase + players);
+        placement.scores = table.SVScore.data() + scoreBase;
+    }
+    return placements;
 }
 
 void RecordBatch::fill(const Placement &placement) const

@@ -54,13 +54,12 @@ public:
         std::array<int32_t, 7> exceptionBases;
     };
 
-    // Makes room in the table for the players of all these batches at once, so that placing
-    // them moves nothing. Throws when memory runs out, the table unchanged.
-    static void reserve(PlayerTable &table, const std::vector<const RecordBatch *> &batches);
-    // Adds the batch's players to the table after those it holds, their texts still to be
-    // filled in, and the new names, countries and clubs to its distinct lists. When memory runs
-    // out, the table and its lists stay as they were.
-    Placement place(PlayerTable &table) const;
+    // Adds the players of the batches, in their order, to the table after those it holds, their
+    // texts still to be filled in, and the new names, countries and clubs to its distinct
+    // values and lists. When memory runs out, the table and its lists stay as they were, but
+    // for distinct values that no player names.
+    static std::vector<Placement> place(PlayerTable &table,
+                                        const std::vector<const RecordBatch *> &batches);
     // Writes the players into their place; the batches of one stretch may do it side by side.
     void fill(const Placement &placement) const;
 
@@ -115,6 +114,8 @@ private:
     };
 
     void clear(const PlayerTable &table);
+    // Makes room in the table for the players of the batches, so that placing them moves nothing.
+    static void reserve(PlayerTable &table, const std::vector<const RecordBatch *> &batches);
     bool readRecord(const char *const *starts, const char *const *ends);
     // Appends the text of the bytes to the characters; returns how many were added.
     size_t decode(RawVector<char16_t> &to, const char *bytes, size_t size);

@@ -1,9 +1,12 @@
 #include "TextColumn.h"
 
 #include "Errors.h"
+#include "ParallelPass.h"
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <thread>
 
 namespace {
 
@@ -24,13 +27,13 @@ bool fillNumberTable()
 
 const bool numberTableFilled = fillNumberTable();
 
-void checkCapacity(size_t chars)
+} // namespace
+
+void TextPool::checkCapacity(size_t chars)
 {
     if (chars > std::numeric_limits<uint32_t>::max())
         throw Error(QStringLiteral("Список игроков слишком велик"));
 }
-
-} // namespace
 
 const char16_t *const TextColumn::s_numberTexts = numberTable;
 
@@ -134,13 +137,18 @@ int32_t TextColumn::slotFor(QStringView text)
 }
 
 // The slots keep the lower half of their texts' hashes, which is where a text's slot is in a
-// table of up to 2^32 slots: growing moves the slots without reading or hashing a text again.
-void TextColumn::growDistinctIndex()
+// table of up to 2^28 slots: growing moves the slots without reading or hashing a text again.
+void TextColumn::growDistinctIndex(size_t part, size_t values)
 {
-    std::vector<DistinctSlot> table(std::max<size_t>(64, m_distinctIndex.size() * 2),
-                                    DistinctSlot{0, -1});
+    std::vector<DistinctSlot> &index = m_distinctIndex[part];
+    size_t size = std::max<size_t>(64, index.size());
+    while (size <= 2 * values)
+        size *= 2;
+    if (size == index.size())
+        return;
+    std::vector<DistinctSlot> table(size, DistinctSlot{0, -1});
     const size_t mask = table.size() - 1;
-    for (const DistinctSlot &slot : m_distinctIndex) {
+    for (const DistinctSlot &slot : index) {
         if (slot.index < 0)
             continue;
         size_t at = slot.check & mask;
@@ -148,7 +156,7 @@ void TextColumn::growDistinctIndex()
             at = (at + 1) & mask;
         table[at] = slot;
     }
-    m_distinctIndex.swap(table);
+    index.swap(table);
 }
 
 int32_t TextColumn::distinctIndexOf(QStringView value)
@@ -158,10 +166,11 @@ int32_t TextColumn::distinctIndexOf(QStringView value)
 
 size_t TextColumn::distinctSlotOf(QStringView value, size_t hash) const
 {
-    const size_t mask = m_distinctIndex.size() - 1;
+    const std::vector<DistinctSlot> &index = m_distinctIndex[indexPart(hash)];
+    const size_t mask = index.size() - 1;
     const uint32_t check = uint32_t(hash);
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const DistinctSlot &slot = m_distinctIndex[at];
+        const DistinctSlot &slot = index[at];
         if (slot.index < 0 || (slot.check == check && m_texts[slot.index] == value))
             return at;
     }
@@ -169,27 +178,186 @@ size_t TextColumn::distinctSlotOf(QStringView value, size_t hash) const
 
 int32_t TextColumn::findDistinct(QStringView value, size_t hash) const
 {
-    if (m_distinctIndex.empty())
+    const std::vector<DistinctSlot> &index = m_distinctIndex[indexPart(hash)];
+    if (index.empty())
         return -1;
-    return m_distinctIndex[distinctSlotOf(value, hash)].index;
+    return index[distinctSlotOf(value, hash)].index;
 }
 
 int32_t TextColumn::distinctIndexOf(QStringView value, size_t hash)
 {
-    if (size_t(m_texts.size()) * 2 >= m_distinctIndex.size())
-        growDistinctIndex();
+    const size_t part = indexPart(hash);
+    growDistinctIndex(part, m_distinctCounts[part] + 1);
     const size_t at = distinctSlotOf(value, hash);
-    if (m_distinctIndex[at].index >= 0)
-        return m_distinctIndex[at].index;
+    std::vector<DistinctSlot> &index = m_distinctIndex[part];
+    if (index[at].index >= 0)
+        return index[at].index;
     const uint32_t check = uint32_t(hash);
-    const int32_t index = int32_t(m_texts.size());
+    const int32_t added = int32_t(m_texts.size());
     // A value within the pool itself is copied first: adding may move the pool's characters.
     if (m_texts.holds(value))
         m_texts.append(value.toString());
     else
         m_texts.append(value);
-    m_distinctIndex[at] = {check, index};
-    return index;
+    index[at] = {check, added};
+    ++m_distinctCounts[part];
+    return added;
+}
+
+std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vector<NewValues> &lists)
+{
+    // Each value the column may lack is known by its list and place there, and in this order
+    // by its number r among all of them.
+    struct Unknown
+    {
+        uint32_t list;
+        uint32_t at;
+        size_t hash;
+    };
+    std::vector<Unknown> unknown;
+    size_t listed = 0;
+    for (const NewValues &list : lists)
+        listed += list.hashes->size();
+    unknown.reserve(listed);
+    std::vector<std::vector<int32_t>> indices(lists.size());
+    size_t chars = 0;
+    for (size_t b = 0; b < lists.size(); ++b) {
+        const NewValues &values = lists[b];
+        indices[b].assign(values.known->begin(),
+                          values.known->begin() +
+                              std::min(values.known->size(), values.hashes->size()));
+        indices[b].resize(values.hashes->size(), -1);
+        for (size_t k = 0; k < indices[b].size(); ++k) {
+            if (indices[b][k] < 0) {
+                unknown.push_back({uint32_t(b), uint32_t(k), (*values.hashes)[k]});
+                chars += size_t((*values.texts)[qsizetype(k)].size());
+            }
+        }
+    }
+    const auto valueOf = [&](size_t r) {
+        return (*lists[unknown[r].list].texts)[qsizetype(unknown[r].at)];
+    };
+    const auto hashOf = [&](size_t r) { return unknown[r].hash; };
+    // Room first, for every value as if all were new, so that adding them cannot fail.
+    m_texts.reserveMore(unknown.size(), chars);
+    // The r of the first of each new value, in their order.
+    std::vector<uint32_t> added;
+    added.reserve(unknown.size());
+    struct Part
+    {
+        // The values r that fall in the part, in order, and for each the index of its value, or
+        // -2 - r' where r' is the first of a new value, which its slot holds meanwhile; for
+        // each new value, the slot it took.
+        std::vector<uint32_t> refs;
+        std::vector<int32_t> found;
+        std::vector<uint32_t> places;
+    };
+    std::array<Part, IndexParts> parts;
+
+    // Each task takes the parts p with p % tasks == task, and writes only their data.
+    constexpr size_t ValuesPerTask = 4096;
+    const size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const size_t tasks = std::clamp<size_t>(unknown.size() / ValuesPerTask, 1, threads);
+    runTogether(int(tasks), [&](int task) {
+        for (size_t p = size_t(task); p < IndexParts; p += tasks)
+            parts[p].refs.reserve(unknown.size() / IndexParts * 5 / 4);
+        for (size_t r = 0; r < unknown.size(); ++r) {
+            const size_t p = indexPart(hashOf(r));
+            if (p % tasks == size_t(task))
+                parts[p].refs.push_back(uint32_t(r));
+        }
+        for (size_t p = size_t(task); p < IndexParts; p += tasks) {
+            growDistinctIndex(p, m_distinctCounts[p] + parts[p].refs.size());
+            parts[p].found.resize(parts[p].refs.size());
+            parts[p].places.reserve(parts[p].refs.size());
+        }
+    });
+
+    // Nothing from here on allocates, so the passes below run whole.
+    const auto inTurn = [&](const auto &pass) {
+        try {
+            runTogether(int(tasks), pass);
+        } catch (const std::bad_alloc &) {
+            // Not even the room to hand the tasks out: none of them ran.
+            for (size_t task = 0; task < tasks; ++task)
+                pass(int(task));
+        }
+    };
+    inTurn([&](int task) {
+        constexpr size_t Ahead = 16;
+        for (size_t p = size_t(task); p < IndexParts; p += tasks) {
+            Part &part = parts[p];
+            std::vector<DistinctSlot> &index = m_distinctIndex[p];
+            const size_t mask = index.size() - 1;
+            for (size_t i = 0; i < part.refs.size(); ++i) {
+                if (i + Ahead < part.refs.size())
+                    prefetchDistinct(hashOf(part.refs[i + Ahead]));
+                const size_t r = part.refs[i];
+                const size_t hash = hashOf(r);
+                const QStringView value = valueOf(r);
+                const uint32_t check = uint32_t(hash);
+                for (size_t at = hash & mask;; at = (at + 1) & mask) {
+                    DistinctSlot &slot = index[at];
+                    if (slot.index == -1) {
+                        slot = {check, -2 - int32_t(r)};
+                        part.found[i] = slot.index;
+                        part.places.push_back(uint32_t(at));
+                        break;
+                    }
+                    if (slot.check == check &&
+                        (slot.index >= 0 ? m_texts[slot.index]
+                                         : valueOf(size_t(-2 - slot.index))) == value) {
+                        part.found[i] = slot.index;
+                        break;
+                    }
+                }
+            }
+            m_distinctCounts[p] += part.places.size();
+        }
+    });
+
+    // The new values take their indices in the order of the lists: the values of each part
+    // come in that order, and a later one of a new value takes the index given to the first.
+    // The pool's room is taken for all of them, within what was reserved, and then cut to the
+    // new ones.
+    std::array<size_t, IndexParts> next{};
+    const int32_t before = int32_t(m_texts.size());
+    const TextPool::Room room = m_texts.appendRoom(qsizetype(unknown.size()), chars);
+    uint32_t end = room.base;
+    for (size_t r = 0; r < unknown.size(); ++r) {
+        const size_t p = indexPart(hashOf(r));
+        int32_t &index = parts[p].found[next[p]++];
+        if (index == -2 - int32_t(r)) {
+            index = before + int32_t(added.size());
+            end += uint32_t(valueOf(r).size());
+            room.ends[added.size()] = end;
+            added.push_back(uint32_t(r));
+        } else if (index < 0) {
+            const Unknown &first = unknown[size_t(-2 - index)];
+            index = indices[first.list][first.at];
+        }
+        indices[unknown[r].list][unknown[r].at] = index;
+    }
+    m_texts.truncate(before + qsizetype(added.size()));
+
+    // The slots of the new values get their indices, and the pool their characters, each task
+    // copying a stretch of the new values of its own.
+    inTurn([&](int task) {
+        for (size_t p = size_t(task); p < IndexParts; p += tasks) {
+            std::vector<DistinctSlot> &index = m_distinctIndex[p];
+            for (const uint32_t place : parts[p].places)
+                index[place].index = indices[unknown[size_t(-2 - index[place].index)].list]
+                                            [unknown[size_t(-2 - index[place].index)].at];
+        }
+        const size_t first = added.size() * size_t(task) / tasks;
+        const size_t last = added.size() * size_t(task + 1) / tasks;
+        for (size_t k = first; k < last; ++k) {
+            const QStringView text = valueOf(added[k]);
+            const uint32_t from = k == 0 ? room.base : room.ends[k - 1];
+            std::copy(text.utf16(), text.utf16() + text.size(), room.chars + (from - room.base));
+        }
+    });
+    return indices;
 }
 
 void TextColumn::append(QStringView text)
@@ -239,6 +407,7 @@ void TextColumn::clear()
     m_texts.clear();
     m_slots = {};
     m_distinctIndex = {};
+    m_distinctCounts = {};
     m_ranks = {};
 }
 
@@ -272,6 +441,11 @@ void TextColumn::reserveLike(qsizetype entries)
         return;
     }
     m_slots.reserve(size_t(entries));
+    if (m_kind == Kind::Distinct) {
+        const double scale = double(entries) / double(size()) * 1.02;
+        m_texts.reserve(size_t(double(m_texts.size()) * scale) + 64,
+                        size_t(double(m_texts.charCount()) * scale) + 64);
+    }
 }
 
 void TextColumn::reserveMore(qsizetype entries, size_t chars)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,20 @@ public:
 
     // Both keep the pool as it was when memory runs out.
     void append(QStringView text);
+    // Appends a text of at most most characters that write appends to the characters itself,
+    // without a copy of its own first.
+    template <typename Write> void appendWritten(size_t most, const Write &write)
+    {
+        const size_t begin = m_chars.size();
+        checkCapacity(begin + most);
+        try {
+            write(m_chars);
+            m_ends.push_back(uint32_t(m_chars.size()));
+        } catch (...) {
+            m_chars.resize(begin);
+            throw;
+        }
+    }
     void replaceLast(QStringView text);
     void truncate(qsizetype count);
     void clear();
@@ -75,6 +90,9 @@ public:
     Room appendRoom(qsizetype count, size_t chars);
 
 private:
+    // Throws when the pool's ends could no longer count this many characters.
+    static void checkCapacity(size_t chars);
+
     RawVector<char16_t> m_chars;
     RawVector<uint32_t> m_ends;
 };
@@ -200,12 +218,26 @@ public:
     void prefetchDistinct(size_t hash) const
     {
 #if defined(__GNUC__)
-        if (!m_distinctIndex.empty())
-            __builtin_prefetch(&m_distinctIndex[hash & (m_distinctIndex.size() - 1)]);
+        const std::vector<DistinctSlot> &part = m_distinctIndex[indexPart(hash)];
+        if (!part.empty())
+            __builtin_prefetch(&part[hash & (part.size() - 1)]);
 #else
         Q_UNUSED(hash);
 #endif
     }
+    // Distinct: values to add, a list of them: qHash of each, and the index of each that the
+    // column holds already, -1 for one that it may lack (and for those past the end of known).
+    struct NewValues
+    {
+        const TextPool *texts;
+        const std::vector<size_t> *hashes;
+        const std::vector<int32_t> *known;
+    };
+    // Distinct: adds the values of the lists, list after list and each in its order, those the
+    // column lacks as new distinct values, and gives the index of each value, list by list.
+    // Threads share the work by parts of the index. When memory runs out, the column gives back
+    // no index and holds what it held, and at most some of the new values.
+    std::vector<std::vector<int32_t>> addDistinctValues(const std::vector<NewValues> &lists);
     // Number: the texts that are kept as texts.
     TextPool &exceptionTexts()
     {
@@ -223,22 +255,31 @@ private:
         return slot < 0 && slot != EmptySlot && -1 - slot == m_texts.size() - 1;
     }
 
-    Kind m_kind;
-    // Plain: the texts; Distinct: the distinct values; Number: the texts kept as texts.
-    void growDistinctIndex();
-    // Where the value of this hash lies in the distinct index, or the free slot it would take.
-    size_t distinctSlotOf(QStringView value, size_t hash) const;
-
-    TextPool m_texts;
-    RawVector<int32_t> m_slots;
-    // Distinct: an open-addressed table of positions in m_texts (-1 for none), with the lower
-    // half of each text's hash to pass over most other texts unread: a million distinct values
-    // cost a few bytes each rather than a hashed copy of each.
+    // Distinct: open-addressed tables of positions in m_texts (-1 for none), with the lower half
+    // of each text's hash to pass over most other texts unread: a million distinct values cost a
+    // few bytes each rather than a hashed copy of each. The values are cut by their hashes into
+    // parts of a table each, so that threads may add values to different parts side by side.
     struct DistinctSlot
     {
         uint32_t check;
         int32_t index;
     };
-    std::vector<DistinctSlot> m_distinctIndex;
+    static constexpr int IndexParts = 16;
+    // The part is told by the top bits of the lower half, the slot within it by the low bits.
+    static size_t indexPart(size_t hash)
+    {
+        return size_t(uint32_t(hash) >> 28);
+    }
+    // Makes the part's table hold at least this many values at most half full.
+    void growDistinctIndex(size_t part, size_t values);
+    // Where the value of this hash lies in its part, or the free slot it would take.
+    size_t distinctSlotOf(QStringView value, size_t hash) const;
+
+    Kind m_kind;
+    // Plain: the texts; Distinct: the distinct values; Number: the texts kept as texts.
+    TextPool m_texts;
+    RawVector<int32_t> m_slots;
+    std::array<std::vector<DistinctSlot>, IndexParts> m_distinctIndex;
+    std::array<size_t, IndexParts> m_distinctCounts{};
     mutable std::vector<uint32_t> m_ranks;
 };
