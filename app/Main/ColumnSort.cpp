@@ -428,21 +428,16 @@ RawVector<uint32_t> textKeys(const PlayerTable &table, const TextColumn &texts)
 }
 
 // The keys of the view's entries, in view order, as unsigned integers in the order of the sort.
-// A long view is read in consecutive parts side by side: a view in an order of its own reads
-// the column all over, and each thread waits on memory for its own part. Of the texts that are
-// no whole number, the first in view order is the one named.
+// A number column is read in view order, so that the first text of the view that is no whole
+// number is the one named.
 RawVector<uint32_t> viewKeys(const PlayerTable &table, int column)
 {
     const QList<int32_t> &view = table.ViewIdx;
     const ColumnKey &key = ColumnKeys[size_t(column)];
     RawVector<uint32_t> keys(static_cast<size_t>(view.size()));
     const auto fill = [&](const auto &keyOf) {
-        const qsizetype n = view.size();
-        const int parts = partsFor(n);
-        runTogether(parts, [&](int part) {
-            for (qsizetype i = n * part / parts; i < n * (part + 1) / parts; ++i)
-                keys[size_t(i)] = keyOf(view[i]);
-        });
+        for (qsizetype i = 0; i < view.size(); ++i)
+            keys[size_t(i)] = keyOf(view[i]);
     };
     switch (key.kind) {
     case SortKeyKind::PlayerIndex:
