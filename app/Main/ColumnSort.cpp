@@ -514,7 +514,8 @@ void radixSort(RawVector<uint32_t> keys, const QList<int32_t> &view, QList<int32
     const uint32_t digitMask = (uint32_t(1) << digitBits) - 1;
     const size_t buckets = size_t(digitMask) + 1;
 
-    // starts[pass * buckets + d]: where the next entry of digit d goes in that pass.
+    // The buckets of pass p lie from starts[p * buckets + 1] on: first each digit's count, then
+    // where the next entry of that digit goes.
     std::vector<uint32_t> starts(size_t(passes) * buckets + 1, 0);
     for (size_t i = 0; i < n; ++i) {
         const uint32_t key = keys[i] - least;
@@ -530,7 +531,6 @@ void radixSort(RawVector<uint32_t> keys, const QList<int32_t> &view, QList<int32
             sum = next;
         }
     }
-    // After the shift above, digit d of a pass starts at starts[pass * buckets + d + 1].
     const auto bucket = [&](uint32_t key, int pass) -> uint32_t & {
         return starts[size_t(pass) * buckets + (key >> (pass * digitBits) & digitMask) + 1];
     };
