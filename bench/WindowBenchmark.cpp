@@ -64,6 +64,26 @@ void BM_WindowSort(benchmark::State &state)
     state.counters["view"] = double(form.table().ViewIdx.size());
 }
 
+// F5 on one column from a view in another column's order, as after a sort by club (by name for
+// the club column): the first sort of a column, which cannot reuse the order the view has.
+void BM_WindowSortFromOther(benchmark::State &state)
+{
+    constexpr int NameColumn = 2;
+    constexpr int ClubColumn = 5;
+    TFormMercat &form = window(int(state.range(1)));
+    const int column = int(state.range(0));
+    const int other = column == ClubColumn ? NameColumn : ClubColumn;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.grid()->setCurrentCell(other, 1);
+        press(form, Qt::Key_F5);
+        form.grid()->setCurrentCell(column, 1);
+        state.ResumeTiming();
+        press(form, Qt::Key_F5);
+    }
+    state.counters["view"] = double(form.table().ViewIdx.size());
+}
+
 // F7 with the criteria at their start values: every player whose "Тур" lies in 0..30.
 void BM_WindowSearch(benchmark::State &state)
 {
@@ -163,6 +183,11 @@ void registerBenchmarks(int players)
 {
     for (int column = 0; column < 14; ++column)
         benchmark::RegisterBenchmark("BM_WindowSort", BM_WindowSort)
+            ->Args({column, players})
+            ->ArgNames({"column", "players"})
+            ->Unit(benchmark::kMillisecond);
+    for (int column = 0; column < 14; ++column)
+        benchmark::RegisterBenchmark("BM_WindowSortFromOther", BM_WindowSortFromOther)
             ->Args({column, players})
             ->ArgNames({"column", "players"})
             ->Unit(benchmark::kMillisecond);

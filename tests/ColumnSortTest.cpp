@@ -213,19 +213,29 @@ void ColumnSortTest::scoreTiesKeepViewOrder()
 
 void ColumnSortTest::equalKeysKeepViewOrder_data()
 {
+    // Ages 25, 30, 25, 20, 25. A view already in the order asked for, or in the reverse one,
+    // as a second sort by the same column finds it, must keep its ties as any view does.
+    QTest::addColumn<View>("view");
     QTest::addColumn<bool>("ascending");
-    QTest::newRow("ascending") << true;
-    QTest::newRow("descending") << false;
+    QTest::addColumn<View>("sorted");
+    QTest::newRow("ascending") << View{4, 0, 1, 2, 3} << true << View{3, 4, 0, 2, 1};
+    QTest::newRow("descending") << View{4, 0, 1, 2, 3} << false << View{1, 4, 0, 2, 3};
+    QTest::newRow("ascending, in order") << View{3, 4, 0, 2, 1} << true << View{3, 4, 0, 2, 1};
+    QTest::newRow("descending, reversed") << View{3, 4, 0, 2, 1} << false << View{1, 4, 0, 2, 3};
+    QTest::newRow("ascending, reversed") << View{1, 2, 4, 0, 3} << true << View{3, 2, 4, 0, 1};
+    QTest::newRow("descending, in order") << View{1, 2, 4, 0, 3} << false << View{1, 2, 4, 0, 3};
 }
 
 void ColumnSortTest::equalKeysKeepViewOrder()
 {
+    QFETCH(View, view);
     QFETCH(bool, ascending);
+    QFETCH(View, sorted);
     PlayerTable table;
     fillTable(table, {{.age = "25"}, {.age = "30"}, {.age = "25"}, {.age = "20"}, {.age = "25"}});
-    table.ViewIdx = {4, 0, 1, 2, 3};
+    table.ViewIdx = view;
     sortView(table, 6, ascending);
-    QCOMPARE(table.ViewIdx, ascending ? View({3, 4, 0, 2, 1}) : View({1, 4, 0, 2, 3}));
+    QCOMPARE(table.ViewIdx, sorted);
 }
 
 void ColumnSortTest::secondSortBreaksTiesByFirst()
@@ -340,7 +350,7 @@ void ColumnSortTest::longViewsMatchStableSort_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<bool>("ascending");
     QTest::addColumn<bool>("fewPlayers");
-    for (const int column : {2, 5, 11}) {
+    for (const int column : {0, 2, 5, 11}) {
         for (const bool fewPlayers : {false, true}) {
             const QByteArray name =
                 QByteArray::number(column) + (fewPlayers ? ", a tenth in view" : ", all in view");
@@ -351,7 +361,8 @@ void ColumnSortTest::longViewsMatchStableSort_data()
 }
 
 // Views long enough to be ranked in parts and sorted in several digits, with texts that
-// share long beginnings and differ in case, against a stable sort by the same keys.
+// share long beginnings and differ in case, against a stable sort by the same keys; then
+// sorted again the other way, from the order the first sort left.
 void ColumnSortTest::longViewsMatchStableSort()
 {
     QFETCH(int, column);
@@ -385,16 +396,26 @@ void ColumnSortTest::longViewsMatchStableSort()
     table.ViewIdx = view;
 
     const TextColumn &texts = column == 2 ? table.NameArr : table.ClubArr;
-    const auto key = [&](int32_t p) { return texts[p]; };
-    View expected = view;
-    std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
-        if (column == 11)
-            return ascending ? toInt32(table.PriceArr[a]) < toInt32(table.PriceArr[b])
-                             : toInt32(table.PriceArr[b]) < toInt32(table.PriceArr[a]);
-        return ascending ? key(a) < key(b) : key(b) < key(a);
-    });
+    const auto stableSorted = [&](View sorted, bool up) {
+        std::stable_sort(sorted.begin(), sorted.end(), [&](int32_t a, int32_t b) {
+            if (!up)
+                std::swap(a, b);
+            switch (column) {
+            case 0:
+                return a < b;
+            case 11:
+                return toInt32(table.PriceArr[a]) < toInt32(table.PriceArr[b]);
+            default:
+                return texts[a] < texts[b];
+            }
+        });
+        return sorted;
+    };
+    const View expected = stableSorted(view, ascending);
     sortView(table, column, ascending);
     QCOMPARE(table.ViewIdx, expected);
+    sortView(table, column, !ascending);
+    QCOMPARE(table.ViewIdx, stableSorted(expected, !ascending));
 }
 
 // In a long view the keys are read for the whole column: a bad key outside the view still

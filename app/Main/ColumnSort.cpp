@@ -411,14 +411,17 @@ std::vector<uint32_t> distinctRanks(const TextColumn &texts)
 // The ranks of the view's texts of a column of any kind. They are ranked for the whole column
 // in player order, which walks memory in sequence whatever the view's order, unless the view
 // holds only a few of the players.
-std::vector<uint32_t> textKeys(const PlayerTable &table, const TextColumn &texts)
+RawVector<uint32_t> textKeys(const PlayerTable &table, const TextColumn &texts)
 {
     const QList<int32_t> &view = table.ViewIdx;
-    if (view.size() < table.size() / 4)
-        return TextRanks::rank(texts, view.size(), [&view](qsizetype i) { return view[i]; });
+    if (view.size() < table.size() / 4) {
+        const std::vector<uint32_t> ranks =
+            TextRanks::rank(texts, view.size(), [&view](qsizetype i) { return view[i]; });
+        return RawVector<uint32_t>(ranks.begin(), ranks.end());
+    }
     const std::vector<uint32_t> playerRanks =
         TextRanks::rank(texts, table.size(), [](qsizetype i) { return int32_t(i); });
-    std::vector<uint32_t> keys(static_cast<size_t>(view.size()));
+    RawVector<uint32_t> keys(static_cast<size_t>(view.size()));
     for (qsizetype i = 0; i < view.size(); ++i)
         keys[size_t(i)] = playerRanks[size_t(view[i])];
     return keys;
@@ -427,11 +430,11 @@ std::vector<uint32_t> textKeys(const PlayerTable &table, const TextColumn &texts
 // The keys of the view's entries, in view order, as unsigned integers in the order of the sort.
 // A number column is read in view order, so that the first text of the view that is no whole
 // number is the one named.
-std::vector<uint32_t> viewKeys(const PlayerTable &table, int column)
+RawVector<uint32_t> viewKeys(const PlayerTable &table, int column)
 {
     const QList<int32_t> &view = table.ViewIdx;
     const ColumnKey &key = ColumnKeys[size_t(column)];
-    std::vector<uint32_t> keys(static_cast<size_t>(view.size()));
+    RawVector<uint32_t> keys(static_cast<size_t>(view.size()));
     const auto fill = [&](const auto &keyOf) {
         for (qsizetype i = 0; i < view.size(); ++i)
             keys[size_t(i)] = keyOf(view[i]);
@@ -463,56 +466,94 @@ std::vector<uint32_t> viewKeys(const PlayerTable &table, int column)
 
 // Writes the view's players into sorted, ordered by their keys, equal keys in view order: a
 // counting sort on each digit of the keys' spread, lowest first, the last one writing the
-// players. Most columns need one digit; wider spreads take digits of at most 11 bits, few
-// enough buckets for the scattered writes to stay in cache.
-void radixSort(std::vector<uint32_t> keys, const QList<int32_t> &view, QList<int32_t> &sorted)
+// players. A spread of up to 16 bits takes one pass when the entries are many (a list's prices
+// crowd into few of their 65536 buckets); a wider one takes digits of at most 11 bits, whose
+// buckets keep the scattered writes in cache: a million names in no order of theirs sort
+// faster in two passes of 9 bits than in one of 18. The buckets of every digit are counted in
+// one read of the keys.
+void radixSort(RawVector<uint32_t> keys, const QList<int32_t> &view, QList<int32_t> &sorted)
 {
+    constexpr int MostDigitBits = 11;
+    constexpr int MostOnePassBits = 16;
     const size_t n = keys.size();
     sorted.resize(qsizetype(n));
     if (n == 0)
         return;
-    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
-    const uint32_t least = *low;
-    const int bits = std::bit_width(*high - least);
-    // One pass when the buckets are not many more than the entries: its scattered writes cost
-    // less than a second pass over the entries.
-    const int onePassBits = std::min(20, std::max(11, int(std::bit_width(n)) + 1));
-    const int passes = bits <= onePassBits ? 1 : (bits + 10) / 11;
-    const int digitBits = (bits + passes - 1) / passes;
-    const uint32_t digitMask = (uint32_t(1) << digitBits) - 1;
-    std::vector<uint32_t> starts(size_t(digitMask) + 2);
-    // Bucket starts of one digit of the given keys.
-    const auto countDigits = [&](auto keyAt, int shift) {
-        std::fill(starts.begin(), starts.end(), 0);
-        for (size_t i = 0; i < n; ++i)
-            ++starts[((keyAt(i) - least) >> shift & digitMask) + 1];
-        for (size_t d = 1; d < starts.size(); ++d)
-            starts[d] += starts[d - 1];
-    };
-    const auto bucket = [&](uint32_t key, int shift) -> uint32_t & {
-        return starts[(key - least) >> shift & digitMask];
-    };
-
-    countDigits([&](size_t i) { return keys[i]; }, 0);
-    if (passes == 1) {
-        for (size_t i = 0; i < n; ++i)
-            sorted[bucket(keys[i], 0)++] = view[qsizetype(i)];
+    int32_t *const out = sorted.data();
+    uint32_t least = keys[0];
+    uint32_t most = keys[0];
+    bool rises = false;
+    bool falls = false;
+    for (size_t i = 1; i < n; ++i) {
+        least = std::min(least, keys[i]);
+        most = std::max(most, keys[i]);
+        rises |= keys[i] > keys[i - 1];
+        falls |= keys[i] < keys[i - 1];
+    }
+    // A view already in order, or in the reverse order, as a second sort by the same column
+    // leaves it: its runs of equal keys are copied, in reverse for the reverse order.
+    if (!falls) {
+        std::copy(view.begin(), view.end(), out);
         return;
     }
-    std::vector<Item> items(n);
-    for (size_t i = 0; i < n; ++i)
-        items[bucket(keys[i], 0)++] = makeItem(keys[i], view[qsizetype(i)]);
+    if (!rises) {
+        int32_t *next = out;
+        for (size_t end = n; end > 0;) {
+            size_t begin = end - 1;
+            while (begin > 0 && keys[begin - 1] == keys[begin])
+                --begin;
+            next = std::copy(view.begin() + qsizetype(begin), view.begin() + qsizetype(end), next);
+            end = begin;
+        }
+        return;
+    }
+    const int bits = std::bit_width(most - least);
+    const int onePassBits = std::clamp(int(std::bit_width(n)) + 1, MostDigitBits, MostOnePassBits);
+    const int passes = bits <= onePassBits ? 1 : (bits + MostDigitBits - 1) / MostDigitBits;
+    const int digitBits = (bits + passes - 1) / passes;
+    const uint32_t digitMask = (uint32_t(1) << digitBits) - 1;
+    const size_t buckets = size_t(digitMask) + 1;
+
+    // The buckets of pass p lie from starts[p * buckets + 1] on: first each digit's count, then
+    // where the next entry of that digit goes.
+    std::vector<uint32_t> starts(size_t(passes) * buckets + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t key = keys[i] - least;
+        for (int pass = 0; pass < passes; ++pass)
+            ++starts[size_t(pass) * buckets + (key >> (pass * digitBits) & digitMask) + 1];
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        uint32_t *const count = starts.data() + size_t(pass) * buckets;
+        uint32_t sum = 0;
+        for (size_t d = 0; d < buckets; ++d) {
+            const uint32_t next = sum + count[d + 1];
+            count[d + 1] = sum;
+            sum = next;
+        }
+    }
+    const auto bucket = [&](uint32_t key, int pass) -> uint32_t & {
+        return starts[size_t(pass) * buckets + (key >> (pass * digitBits) & digitMask) + 1];
+    };
+
+    if (passes == 1) {
+        for (size_t i = 0; i < n; ++i)
+            out[bucket(keys[i] - least, 0)++] = view[qsizetype(i)];
+        return;
+    }
+    RawVector<Item> items(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t key = keys[i] - least;
+        items[bucket(key, 0)++] = makeItem(key, view[qsizetype(i)]);
+    }
     keys = {};
-    std::vector<Item> between(passes > 2 ? n : 0);
+    RawVector<Item> between(passes > 2 ? n : 0);
     for (int pass = 1; pass < passes; ++pass) {
-        const int shift = pass * digitBits;
-        countDigits([&](size_t i) { return keyOf(items[i]); }, shift);
         if (pass == passes - 1) {
             for (const Item item : items)
-                sorted[bucket(keyOf(item), shift)++] = int32_t(uint32_t(item));
+                out[bucket(keyOf(item), pass)++] = int32_t(uint32_t(item));
         } else {
             for (const Item item : items)
-                between[bucket(keyOf(item), shift)++] = item;
+                between[bucket(keyOf(item), pass)++] = item;
             items.swap(between);
         }
     }
@@ -526,7 +567,7 @@ void sortView(PlayerTable &table, int column, bool ascending)
     table.FoundIdx.clear();
     // Every key is read before the view changes: a text that is no whole number stops the
     // sort with the view as it was.
-    std::vector<uint32_t> keys = viewKeys(table, column);
+    RawVector<uint32_t> keys = viewKeys(table, column);
     // Reversed keys give the descending order with equal keys still in view order.
     if (!ascending) {
         for (uint32_t &key : keys)
