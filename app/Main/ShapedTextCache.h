@@ -28,8 +28,9 @@ private:
         qreal height = 0;
     };
 
-    // A screen of cells shows a few hundred texts; this keeps several screens.
-    static constexpr int MostTexts = 4096;
+    // A screen of cells shows a few hundred texts; this keeps five screens, about 2 KB a long
+    // text, 4 MB at the most.
+    static constexpr int MostTexts = 2048;
 
     void forgetOnChange(const QPainter &painter);
     ShapedText *shaped(const QPainter &painter, const QString &text);
