@@ -2,6 +2,7 @@
 #include "ImageList.h"
 #include "Main.h"
 #include "PlayerGrid.h"
+#include "ShapedTextCache.h"
 #include "ui_Main.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@ void TFormMercat::setupGridEvents()
 {
     ImageListFlag =
         std::make_unique<ImageList>(QStringLiteral(":/flags/flags-26x18.png"), QSize(26, 18));
+    m_cellTexts = std::make_unique<ShapedTextCache>();
     PlayerGrid *grid = ui->StringGrid1;
     grid->drawCell = [this](QPainter &painter, int column, int row, const QRect &rect) {
         StringGrid1DrawCell(painter, column, row, rect);
@@ -44,10 +46,9 @@ void TFormMercat::StringGrid1DrawCell(QPainter &painter, int ACol, int ARow, con
 
     painter.setPen(Qt::black);
     painter.setFont(grid->font());
-    // drawText clips to the rectangle, so a wide text loses both of its ends.
-    painter.drawText(KdnRect(Rect, 0, 4, -3, 0),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic,
-                     grid->cellText(ACol, ARow));
+    // Centred at the top as drawText places it, clipped to the rectangle, so a wide text loses
+    // both of its ends.
+    m_cellTexts->drawCentered(painter, KdnRect(Rect, 0, 4, -3, 0), grid->cellText(ACol, ARow));
 
     if (ACol == 3 && ARow != 0)
         ImageListFlag->draw(painter, Rect.topLeft() + QPoint(2, 1),

@@ -15,6 +15,7 @@
 #include "SalaryPriceFilter.h"
 #include "SearchFilter.h"
 #include "SearchForm.h"
+#include "ShapedTextCache.h"
 #include "WindowLook.h"
 #include "ui_Main.h"
 

@@ -17,6 +17,7 @@ class ImageList;
 class PlayerGrid;
 class PlayerGridModel;
 class ProgressPanel;
+class ShapedTextCache;
 class TFormAbout;
 class TFormInfo;
 class QLabel;
@@ -131,6 +132,7 @@ private:
     DistinctListModel *m_clubItems = nullptr;
     std::unique_ptr<ImageList> ImageList1;
     std::unique_ptr<ImageList> ImageListFlag;
+    std::unique_ptr<ShapedTextCache> m_cellTexts;
     QFrame *ToolBar1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QTimer *Timer1 = nullptr;
