@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     qtHandler = qInstallMessageHandler(watchThreadStarts);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    if (!startQtThreadPool(2))
+    if (!startQtThreadPool(QtPoolThreads))
         qtThreadFailed = true;
     checkRoomToRun();
     setUpApplication(app);

@@ -1,5 +1,6 @@
 #include "BenchmarkSupport.h"
 #include "Main.h"
+#include "ParallelPass.h"
 #include "PlayerGrid.h"
 
 #include <QAbstractItemView>
@@ -227,6 +228,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool large = takeLargeOption(argc, argv);
     QApplication app(argc, argv);
+    // Qt's pool as the program keeps it: Qt paints tall gradients on its threads.
+    if (!startQtThreadPool(QtPoolThreads))
+        qFatal("Qt's thread pool did not start");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

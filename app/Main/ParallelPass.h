@@ -21,6 +21,9 @@ void runTogether(int count, const std::function<void(int)> &task);
 // false when they could not all be started within a few seconds.
 bool startQtThreadPool(int threads);
 
+// How many the program keeps: enough for the image conversions it sets off.
+constexpr int QtPoolThreads = 2;
+
 // How runTogether starts a thread: a std::thread, unless a test puts a start that throws, as
 // the system's does when no thread is to be had. Returns the one it replaces. The threads kept
 // idle end, so that the next calls start theirs by the new way.
