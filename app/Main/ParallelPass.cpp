@@ -78,8 +78,6 @@ struct Assignment
     Group *group = nullptr;
 };
 
-class WorkerPool;
-
 // A thread kept between passes, waiting for its next task: a load runs a few passes over each
 // stretch of the list, and starting their threads anew each time cost more than some passes.
 struct Worker

@@ -345,9 +345,10 @@ std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vecto
     inTurn([&](int task) {
         for (size_t p = size_t(task); p < IndexParts; p += tasks) {
             std::vector<DistinctSlot> &index = m_distinctIndex[p];
-            for (const uint32_t place : parts[p].places)
-                index[place].index = indices[unknown[size_t(-2 - index[place].index)].list]
-                                            [unknown[size_t(-2 - index[place].index)].at];
+            for (const uint32_t place : parts[p].places) {
+                const Unknown &first = unknown[size_t(-2 - index[place].index)];
+                index[place].index = indices[first.list][first.at];
+            }
         }
         const size_t first = added.size() * size_t(task) / tasks;
         const size_t last = added.size() * size_t(task + 1) / tasks;
