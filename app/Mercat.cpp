@@ -1,8 +1,8 @@
 #include "ApplicationSetup.h"
-#include "Main/CommandLine.h"
-#include "Main/Main.h"
-#include "Main/MemoryReserve.h"
-#include "Main/ParallelPass.h"
+#include "CommandLine.h"
+#include "Main.h"
+#include "MemoryReserve.h"
+#include "ParallelPass.h"
 
 #include <QApplication>
 

@@ -16,9 +16,9 @@ done
 
 mkdir -p "$work_dir"
 exe="$work_dir/ComAutomationTest.exe"
-"$compiler" -std=c++20 -O1 -Wall -Wextra -static -I"$source_dir/app/Main" \
-    "$source_dir/app/Main/Automation.cpp" \
-    "$source_dir/app/Main/ComAutomation.cpp" \
+"$compiler" -std=c++20 -O1 -Wall -Wextra -static -I"$source_dir/app/Main/automation" \
+    "$source_dir/app/Main/automation/Automation.cpp" \
+    "$source_dir/app/Main/automation/ComAutomation.cpp" \
     "$source_dir/tests/com/ComAutomationTest.cpp" \
     -lole32 -loleaut32 -luuid -o "$exe" || exit 1
 

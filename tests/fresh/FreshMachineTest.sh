@@ -364,7 +364,7 @@ findWindow() {
 }
 
 # Waits for the window of the program that command $2 (in the background, logging to $3) started
-# in system $1, for at most $4 seconds, checks that it shows the players as tests/SmokeTest.sh
+# in system $1, for at most $4 seconds, checks that it shows the players as tests/xvfb/SmokeTest.sh
 # does (F2, a 1042x788 picture of more than 100 colours), and keeps the picture as $5.
 checkWindow() {
     root=$1

@@ -51,7 +51,7 @@ set(mercat_on_xvfb ${wine_run} --xvfb ${wine_x11_prefix})
 set(wine_x11_tests SmokeTest ClipboardXvfbTest ClipboardCopyTest WindowStartTest)
 
 # Every test under wine takes the prefixes' set-up, in whichever folder it is defined: each
-# folder of tests calls this at its end, and the check below finds a folder that does not.
+# folder's mercat_test_environment() calls this, and the check below finds a folder that does not.
 function(mercat_wine_tests)
     set_property(GLOBAL APPEND PROPERTY mercat_wine_test_dirs ${CMAKE_CURRENT_SOURCE_DIR})
     get_property(tests DIRECTORY PROPERTY TESTS)
@@ -84,8 +84,6 @@ function(mercat_wine_tests)
     endif()
 endfunction()
 
-cmake_language(DEFER CALL mercat_wine_tests)
-
 function(mercat_wine_tests_checked)
     get_property(done GLOBAL PROPERTY mercat_wine_test_dirs)
     set(pending ${PROJECT_SOURCE_DIR})
@@ -93,7 +91,7 @@ function(mercat_wine_tests_checked)
         list(POP_FRONT pending dir)
         get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
         if(tests AND NOT dir IN_LIST done)
-            message(FATAL_ERROR "The tests of ${dir} do not call mercat_wine_tests() at its end")
+            message(FATAL_ERROR "The tests of ${dir} do not call mercat_test_environment() at its end")
         endif()
         get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
         list(APPEND pending ${subdirs})

@@ -71,7 +71,7 @@ void WorkbookLocaleTest::strictReaderReadsTheWorkbook()
     QVERIFY(!stand->opened.isEmpty());
 
     QProcess reader;
-    reader.start(QFINDTESTDATA("WorkbookCheck.py"), {stand->opened});
+    reader.start(QFINDTESTDATA("../support/WorkbookCheck.py"), {stand->opened});
     QVERIFY(reader.waitForFinished(60000));
     const QString output = QString::fromUtf8(reader.readAllStandardOutput());
     if (reader.exitCode() == 77)
