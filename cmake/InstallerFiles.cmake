@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the installer's lists of files from the staged install folder: STAGE holds what the
 # package holds, FILES gets the commands that install it, UNFILES those that remove exactly it
 # again; FILES also defines SIZE_KB, their size for "Programs and Features".

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies DLLs into the package's folder layout without their symbol tables, which would be most
 # of their size; a copy that has not changed keeps its date, so the installer is not made again.
 # Usage: cmake -DSTRIP=... -DOUT=FOLDER -DFILES="SUBFOLDER=FILE;..." -P StrippedCopies.cmake

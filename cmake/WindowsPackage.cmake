@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows package: the program with the Qt and GCC runtime DLLs it runs on, the sample list,
 # the user's read-me and the licence notices, as Mercat-<version>-win64.zip and as the installer
 # Mercat-<version>-win64-setup.exe.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The DLLs of GCC's runtimes that the program and Qt's DLLs share: the C++ library, the GCC
 # support library and the threads library, as the cross compiler finds them.
 set(MERCAT_RUNTIME_DLLS "")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds for 64-bit Windows with Debian's mingw-w64, in its posix threading variant: GCC 12's
 # win32 variant has no std::thread or std::future, which the tests use.
 set(CMAKE_SYSTEM_NAME Windows)

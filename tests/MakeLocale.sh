@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Russian locale our users have into a folder of the build, for the tests' LOCPATH,
 # so that the machine's own locale configuration is left as it is.
 # Usage: MakeLocale.sh FOLDER

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program on a fresh virtual X server, through Qt's X11 platform, where a window
 # is exposed by the server some time after it is shown, as on a desktop.
 # Usage: OnXvfb.sh [--openbox] PROGRAM [ARGUMENTS...]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The About window's author and links: build settings with neutral defaults (see the README).
 set(MERCAT_AUTHOR_NAME "Иван Иванов" CACHE STRING "Author's name in the About window")
 set(MERCAT_AUTHOR_EMAIL "author@example.org" CACHE STRING "E-mail address shown in the About window")

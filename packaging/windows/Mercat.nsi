@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; The installer of Меркат for Windows, for makensis (Debian's nsis). The build passes SETTINGS,
 ; a file of !defines (VERSION, AUTHOR, STAGE, FILES, UNFILES, OUTFILE, ICON, README).
 !include "${SETTINGS}"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM back end under Windows or wine: calls on objects that the system registers, and on
 // a fake IDispatch that checks what reaches it and fails as told.
 

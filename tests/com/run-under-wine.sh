@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the COM back end and its test for Windows with mingw-w64 and runs the test under wine,
 # in a new wine prefix of its own. Exits 77 (skipped) where mingw-w64 or wine is missing.
 # Usage: run-under-wine.sh SOURCE_DIR WORK_DIR

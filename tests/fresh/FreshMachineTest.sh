@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's commands on a fresh Debian 12. A minimal system (debootstrap --variant=minbase
 # bookworm, from the mirror of this machine's own apt sources) gets an ordinary user with sudo
 # and git and a clone of the repository's HEAD; as that user, scripts/run must build the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes in as a market list, then the queries on what was read, checking what must hold
 // whatever the bytes: only the program's own errors escape, the columns keep one length, and
 // every query gives a subset or a reordering of the view, or leaves it alone when it fails.

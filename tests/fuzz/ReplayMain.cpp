@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the fuzz target once on each file named, or on each file in each folder named, so that
 // the inputs that once found a fault are tried by every test run, with or without libFuzzer.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package with CPack into a scratch folder and checks its control fields
 # and its files.
 # Usage: DebPackageTest.sh CPACK_CONFIG VERSION SCRATCH_DIR

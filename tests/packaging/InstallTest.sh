@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix, validates the desktop entry and the AppStream
 # metainfo, and asks the desktop what a .mkl file is and which program opens it.
 # Usage: InstallTest.sh BUILD_DIR SCRATCH_DIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the packaging tests: skipping, failing, and a desktop that sees only the files under test.
 
 fail() {

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a workbook as a strict reader sees it: no XML part holds a number with a decimal
 # comma, and openpyxl opens it; prints the first sheet's name and its cells, one row a line.
 # Usage: WorkbookCheck.py BOOK.xlsx

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the packaged program under wine, with the bitmap "MS Sans Serif" of Windows (wine's, from
 # fonts-wine), at 96, 120, 144 and 192 DPI, and measures the label "Здоровье" on its picture: its text must grow with the scale, as a
 # TrueType face does, not in the steps of a bitmap font.

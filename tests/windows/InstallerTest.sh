@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Windows package with its installer, silently, in a fresh wine prefix, looks for
 # the program, its Start menu entry and the .mkl file type, opens a market list with a Cyrillic
 # name through the file type as a double click would, then uninstalls it and looks again: once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tests of the Windows build run under wine: every test program through wine-run.sh, in new
 # wine prefixes made for each test run. Qt's variables reach a Windows program under wine only
 # as WINEQT_..., and Qt's offscreen platform on Windows reads its fonts from a folder.

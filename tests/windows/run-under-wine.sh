@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Windows version of the input file functions with mingw-w64 and runs its test under
 # wine, in a wine prefix of its own. Exits 77 (skipped) where mingw-w64 or wine is missing.
 # The test runs as an ordinary user, for whom a file without read permission stays closed: as

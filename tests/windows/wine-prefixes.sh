@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes new wine prefixes, side by side, for the Windows tests: every run starts from scratch;
 # with --remove, removes the folder that holds them once their wine servers have ended.
 # Usage: wine-prefixes.sh PREFIX ...

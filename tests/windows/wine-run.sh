@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows program of the build under wine: the Windows build's test emulator.
 # Usage: wine-run.sh [--dlls DIR[:DIR...]] [--display | --xvfb] PREFIX PROGRAM [ARGUMENT ...]
 #   --dlls     folders of the DLLs the program loads (Qt's, GCC's runtimes), searched after its own

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finding the windows of a program under wine on a test's own X display, where no other program
 # runs; sourced by the test scripts.
 

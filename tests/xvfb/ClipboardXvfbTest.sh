@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies a player row with Ctrl+W in the real program on a virtual X server, then reads the
 # clipboard back from another process, as a spreadsheet that pastes it would.
 # Usage: ClipboardXvfbTest.sh PATH-TO-Mercat

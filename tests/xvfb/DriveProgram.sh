@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the tests that drive the real program on an X display (under OnXvfb.sh): start it
 # with run, then wait_until_idle, press keys in it and end it with F10.
 # The caller sets work (a folder for standard error) and case (what is being tried).

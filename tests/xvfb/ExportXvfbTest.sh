@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Exports from the real program on an X server (run it through OnXvfb.sh): 200 000 players under
 # a file size limit of 1 MB, where the program must say so, live on and leave no workbook behind;
 # then a million players stopped by SIGTERM midway, which must leave no broken workbook.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the program on a large generated list under address-space limits (prlimit --as), as a
 # machine with little memory would: it must load the list or say that memory is short, then
 # answer F2 and end with F10 and status 0; under a limit too small to start, it must say so on

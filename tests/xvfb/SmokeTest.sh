@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the built program on the sample list under Xvfb, presses F2 and takes a picture.
 # Usage: SmokeTest.sh PROGRAM SAMPLE OUTPUT.png
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the program as an ordinary user under a process limit (prlimit --nproc) that leaves Qt
 # its own threads and the reading none or one: the list must load on the window's thread, and
 # the window answer F2 and end with F10. Runs under OnXvfb.sh, which gives it an X display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Late-bound automation: an object is driven by member names, an invoke kind and arguments,
