@@ -16,7 +16,7 @@ for tool in Xvfb xdotool import identify; do
 done
 
 rm -f "$output"
-"$here/../scripts/screenshot" "$program" "$output" "$sample" F2
+"$here/../../scripts/screenshot" "$program" "$output" "$sample" F2
 size=$(identify -format '%wx%h' "$output")
 [ "$size" = "1042x788" ] || { echo "FAIL: window picture is $size, not 1042x788"; exit 1; }
 colours=$(identify -format '%k' "$output")
