@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Exports from the real program on an X server (run it through OnXvfb.sh): 200 000 players under
 # a file size limit of 1 MB, where the program must say so, live on and leave no workbook behind;
-# then a million players stopped by SIGTERM midway, which must leave no broken workbook.
+# then a million players stopped by SIGTERM midway, which must leave no broken workbook; then a
+# small list handed to an xdg-open that runs on, and F10 at once: the program ends without a
+# warning and xdg-open runs to its end.
 # Usage: ExportXvfbTest.sh PROGRAM GENERATOR
 set -eu
 program=$1
@@ -96,3 +98,35 @@ for workbook in "$work"/tmp/Mercat-*.xlsx; do
     python3 -m zipfile -t "$workbook" >/dev/null || fail "a broken workbook: $workbook"
 done
 echo "PASS: SIGTERM during an export left no broken workbook: $(ls "$work/tmp" | grep -c '^Mercat' || true) file(s)"
+
+# An xdg-open that runs the spreadsheet program itself, until it is closed.
+mkdir "$work/staying"
+printf '#!/bin/sh\necho "$1" >>"%s/shown"\nsleep 3\necho "$1" >>"%s/closed"\n' "$work" "$work" \
+    >"$work/staying/xdg-open"
+cp "$work/bin/xdg-mime" "$work/staying/"
+chmod +x "$work/staying/xdg-open"
+"$generator" --players 100 --seed 1 "$work/small.mkl" >/dev/null
+PATH="$work/staying:$PATH" TMPDIR="$work/tmp" "$program" "$work/small.mkl" 2>"$work/stderr" &
+app=$!
+export_list
+tries=0
+until [ -e "$work/shown" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] || fail "the workbook was not handed over"
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null || fail "the program died: $(cat "$work/stderr")"
+xdotool windowfocus --sync "$window"
+xdotool key F10
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+! grep -q "QProcess" "$work/stderr" || fail "at exit: $(cat "$work/stderr")"
+tries=0
+until [ -e "$work/closed" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || fail "xdg-open ended with the program"
+    sleep 0.1
+done
+echo "PASS: the program ended at once and quietly, xdg-open ran on"
