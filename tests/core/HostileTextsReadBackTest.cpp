@@ -235,7 +235,7 @@ Reading HostileTextsReadBackTest::readWithLibreOffice()
         reading.skipped = "LibreOffice is not installed (scripts/install-deps installs it)";
         return reading;
     }
-    // Token 7 quotes every text cell, token 9 writes the cells' values rather than as shown.
+    // Token 7 quotes every text cell, so that a number cell shows without quotes.
     QProcess office;
     office.setProcessChannelMode(QProcess::MergedChannels);
     office.setProcessEnvironment([this] {
@@ -244,11 +244,11 @@ Reading HostileTextsReadBackTest::readWithLibreOffice()
         return environment;
     }());
     const QString csvDir = m_work.filePath("csv");
-    office.start(soffice, {"-env:UserInstallation=" +
-                               QUrl::fromLocalFile(m_work.filePath("profile")).toString(),
-                           "--headless", "--norestore", "--convert-to",
-                           "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,false,false",
-                           "--outdir", csvDir, m_book});
+    office.start(
+        soffice,
+        {"-env:UserInstallation=" + QUrl::fromLocalFile(m_work.filePath("profile")).toString(),
+         "--headless", "--norestore", "--convert-to",
+         "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", "--outdir", csvDir, m_book});
     if (!office.waitForFinished(240000) || office.exitCode() != 0) {
         reading.failed = "LibreOffice failed: " + QString::fromUtf8(office.readAll());
         return reading;
