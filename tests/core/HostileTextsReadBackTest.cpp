@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExcelExportCalls.h"
 #include "HostileTexts.h"
-#include "WorkbookAutomation.h"
+#include "StandInProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,18 +18,6 @@
 #include <iterator>
 
 namespace {
-
-struct StandInProgram final : SpreadsheetProgram
-{
-    QString opened;
-
-    bool isRegistered() override { return true; }
-    QString open(const QString &path) override
-    {
-        opened = path;
-        return {};
-    }
-};
 
 // The sheet's cells as a reader gives them: a text as a string, a number as a number, an empty
 // cell as null; or why there are none.
