@@ -19,10 +19,7 @@ namespace {
 struct DiscardingProgram final : SpreadsheetProgram
 {
     bool isRegistered() override { return true; }
-    QString open(const QString &path) override
-    {
-        return QFile::remove(path) ? QString() : QStringLiteral("not written");
-    }
+    bool open(const QString &path, std::function<void()>) override { return QFile::remove(path); }
 };
 
 // Counts the late-bound calls on their way to the objects they are meant for.

@@ -2,6 +2,8 @@
 #include "ExcelExportCalls.h"
 
 #include "Errors.h"
+#include "PlayerGridModel.h"
+#include "SheetText.h"
 
 namespace {
 
@@ -19,6 +21,21 @@ std::unique_ptr<AutomationObject> get(AutomationObject &object, std::u16string_v
 void put(AutomationObject &object, std::u16string_view member, Argument value)
 {
     object.call(member, InvokeKind::PropertyPut, {&value, 1});
+}
+
+// Names the cell as the user finds it in the grid: the player's "№" and name, and the column.
+[[noreturn]] void throwCellTooLong(const std::function<QString(int column, int row)> &cellText,
+                                   int column, int row)
+{
+    // A name that is itself too long is cut, so that the message stays readable.
+    constexpr qsizetype ShownName = 40;
+    QString name = cellText(2, row);
+    if (name.size() > ShownName)
+        name = name.left(ShownName) + u'…';
+    throw Error(QStringLiteral("Игрок № %1 \"%2\", столбец \"%3\": в ячейке больше %4 знаков, "
+                               "столько лист не вмещает")
+                    .arg(cellText(0, row), name, PlayerGridModel::columnHeader(column))
+                    .arg(MostCellUnits));
 }
 
 } // namespace
@@ -40,11 +57,14 @@ TextArray streamedGridTexts(int32_t rows, int32_t columns,
             for (int32_t r = first; r < first + count; ++r) {
                 for (int32_t c = 1; c <= columns; ++c) {
                     const QString text = cellText(c - 1, r - 1);
-                    window.append({reinterpret_cast<const char16_t *>(text.utf16()),
-                                   std::size_t(text.size())});
+                    // QString counts UTF-16 units, as the worksheet's limit does.
+                    if (std::size_t(text.size()) > MostCellUnits)
+                        throwCellTooLong(cellText, c - 1, r - 1);
+                    appendSheetText(window, {reinterpret_cast<const char16_t *>(text.utf16()),
+                                             std::size_t(text.size())});
                 }
             }
-            progress(first + count - 1, rows);
+            progress(first + count - 2, rows - 1);
         });
 }
 

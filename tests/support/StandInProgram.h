@@ -9,9 +9,9 @@ struct StandInProgram final : SpreadsheetProgram
     QString opened;
 
     bool isRegistered() override { return true; }
-    QString open(const QString &path) override
+    bool open(const QString &path, std::function<void()>) override
     {
         opened = path;
-        return {};
+        return true;
     }
 };

@@ -84,7 +84,7 @@ std::string_view TextArray::at(int32_t row, int32_t column) const
     return {m_cells->blocks[block].data() + (start - block * BlockBytes), end - start};
 }
 
-void TextArray::append(std::u16string_view text)
+void TextArray::append(std::u16string_view prefix, std::u16string_view text)
 {
     if (m_window)
         throw AutomationError(u"Ячейки массива читаются из его источника.", AutomationCode::Fail);
@@ -95,14 +95,14 @@ void TextArray::append(std::u16string_view text)
     if (cells.ends.size() >= total)
         throw AutomationError(u"Ячеек больше, чем в массиве.", AutomationCode::BadIndex);
     // Up to three bytes for each UTF-16 unit.
-    if (text.size() > BlockBytes / 3)
+    if (prefix.size() + text.size() > BlockBytes / 3)
         throw AutomationError(u"Текст ячейки длиннее 2796202 знаков.", AutomationCode::Fail);
     if (cells.ends.empty())
         cells.ends.reserve(total);
 
     std::size_t end = cells.ends.empty() ? 0 : cells.ends.back();
-    if (!text.empty()) {
-        const std::size_t most = text.size() * 3;
+    if (!prefix.empty() || !text.empty()) {
+        const std::size_t most = (prefix.size() + text.size()) * 3;
         std::size_t block = end / BlockBytes;
         if (end + most > (block + 1) * BlockBytes) {
             ++block;
@@ -119,6 +119,7 @@ void TextArray::append(std::u16string_view text)
         if (needed > bytes.capacity())
             bytes.reserve(std::min(BlockBytes, std::max(needed, 2 * bytes.capacity())));
         bytes.resize(end - block * BlockBytes);
+        appendUtf8(bytes, prefix);
         appendUtf8(bytes, text);
         end = block * BlockBytes + bytes.size();
     }

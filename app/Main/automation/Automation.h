@@ -45,7 +45,9 @@ public:
     std::string_view at(int32_t row, int32_t column) const;
     // Sets the next cell in row order; throws AutomationError past the last cell, when a text
     // is longer than a block, or in a streamed array.
-    void append(std::u16string_view text);
+    void append(std::u16string_view text) { append({}, text); }
+    // Sets the next cell to prefix followed by text.
+    void append(std::u16string_view prefix, std::u16string_view text);
 
     static constexpr std::size_t BlockBytes = std::size_t(1) << 23;
     static constexpr int32_t WindowRows = 4096;
@@ -74,6 +76,7 @@ private:
 };
 
 class AutomationObject;
+class AutomationError;
 
 // The argument kinds: a Boolean and a 32-bit integer by value; an integer, an object and a
 // text array by reference. The referenced values must outlive the call.
@@ -112,6 +115,11 @@ public:
     // True when an object is registered under the ProgID; creates nothing.
     virtual bool isInstalled(std::u16string_view progId) = 0;
     virtual std::unique_ptr<AutomationObject> create(std::u16string_view progId) = 0;
+
+    // Where a failure goes that shows only after the call that caused it has returned, such as
+    // a program that could not open the workbook handed to it. COM has no such failures.
+    using LateFailure = std::function<void(const AutomationError &error)>;
+    virtual void reportLateFailures(LateFailure report) { (void)report; }
 };
 
 // The ProgID of the spreadsheet program that the export drives.
