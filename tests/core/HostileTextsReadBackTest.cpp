@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -109,7 +110,7 @@ QJsonArray withEscapesDecoded(const QJsonArray &rows)
                 cells.append(cell);
                 continue;
             }
-            QString text = cell.toString();
+            const QString text = cell.toString();
             QString plain;
             qsizetype done = 0;
             for (const QRegularExpressionMatch &match : escape.globalMatch(text)) {
@@ -125,7 +126,8 @@ QJsonArray withEscapesDecoded(const QJsonArray &rows)
     return decoded;
 }
 
-// LibreOffice's CSV with every text quoted: a quoted field is a text, any other a number.
+// LibreOffice's CSV with every text quoted: a quoted field is a text, any other a number, or
+// else an object that shows the field as it stands.
 QJsonArray csvCells(const QString &csv)
 {
     QJsonArray rows;
@@ -134,9 +136,12 @@ QJsonArray csvCells(const QString &csv)
     bool quoted = false;
     bool inQuotes = false;
     const auto endField = [&] {
+        bool isNumber = false;
+        const double number = field.toDouble(&isNumber);
         row.append(quoted            ? QJsonValue(field)
                    : field.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                     : QJsonValue(field.toDouble()));
+                   : isNumber        ? QJsonValue(number)
+                                     : QJsonValue(QJsonObject{{"unquoted", field}}));
         field.clear();
         quoted = false;
     };
