@@ -54,7 +54,8 @@ TextArray streamedGridTexts(int32_t rows, int32_t columns,
     return TextArray(
         rows, columns,
         [cellText, progress, rows, columns](TextArray &window, int32_t first, int32_t count) {
-            for (int32_t r = first; r < first + count; ++r) {
+            int32_t r = first;
+            for (; r < first + count && !window.full(); ++r) {
                 for (int32_t c = 1; c <= columns; ++c) {
                     const QString text = cellText(c - 1, r - 1);
                     // QString counts UTF-16 units, as the worksheet's limit does.
@@ -64,7 +65,8 @@ TextArray streamedGridTexts(int32_t rows, int32_t columns,
                                              std::size_t(text.size())});
                 }
             }
-            progress(first + count - 2, rows - 1);
+            // Sheet row r - 1 was the last one read, and row 1 holds the header.
+            progress(r - 2, rows - 1);
         });
 }
 

@@ -17,8 +17,9 @@ void checkFitsWorksheet(qsizetype players);
 using ExportProgress = std::function<void(int32_t playersRead, int32_t players)>;
 
 // The grid's rows × columns texts as a streamed array of sheet texts (SheetText.h): read from
-// cellText(column, row), counted from 0, a window of rows at a time, telling progress after each
-// window. A text longer than a cell holds throws an Error that names the player and the column.
+// cellText(column, row), counted from 0, a window of rows (or of bytes) at a time, telling
+// progress after each window. A text longer than a cell holds throws an Error that names the player
+// and the column.
 TextArray streamedGridTexts(int32_t rows, int32_t columns,
                             const std::function<QString(int column, int row)> &cellText,
                             const ExportProgress &progress);

@@ -61,11 +61,14 @@ std::string_view TextArray::at(int32_t row, int32_t column) const
         Window &window = *m_window;
         if (row < 1 || row > m_rows)
             return {};
-        if (!window.rows || row < window.first || row >= window.first + window.rows->rows()) {
+        if (!window.rows || row < window.first || row >= window.first + window.count) {
             const int32_t count = std::min(WindowRows, m_rows - row + 1);
             window.rows.reset();
             auto rows = std::make_unique<TextArray>(count, m_columns);
             window.source(*rows, row, count);
+            // A source that stopped early, at a full window, leaves the rest to the next one.
+            const auto filled = rows->m_cells->ends.size() / std::size_t(std::max(m_columns, 1));
+            window.count = std::max(int32_t(filled), 1);
             window.rows = std::move(rows);
             window.first = row;
         }
