@@ -233,19 +233,14 @@ std::size_t utf16Units(std::string_view utf8)
     return units;
 }
 
-void appendCellStart(std::string &xml, const std::string &columnName, int32_t row)
+// A cell as Excel keeps what it was given: a whole number as a number, a text after the prefix
+// as that text with the style that remembers the prefix, any other text as it is.
+void appendCell(std::string &xml, const std::string &columnName, int32_t row, std::string_view text)
 {
     xml += "<c r=\"";
     xml += columnName;
     appendNumber(xml, row);
     xml += '"';
-}
-
-// A cell as Excel keeps what it was given: a whole number as a number, a text after the prefix
-// as that text with the style that remembers the prefix, any other text as it is.
-void appendCell(std::string &xml, const std::string &columnName, int32_t row, std::string_view text)
-{
-    appendCellStart(xml, columnName, row);
     if (isWholeNumber(text)) {
         xml += "><v>";
         xml += text;
