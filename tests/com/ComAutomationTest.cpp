@@ -4,12 +4,14 @@
 
 #include "ComAutomation.h"
 
+#include "HostileTexts.h"
 #include "SheetText.h"
 
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -296,9 +298,9 @@ void sheetTextsAsSent()
     struct Case
     {
         std::u16string_view text;
-        std::u16string_view sent;
+        std::u16string sent;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {u"12500", u"12500"},
         {u"-1", u"-1"},
         {u"0", u"0"},
@@ -321,7 +323,11 @@ void sheetTextsAsSent()
         {u"\U0001F600\uFFFE", u"'\U0001F600\uFFFE"},
         {u"", u""},
     };
-    constexpr int32_t count = int32_t(std::size(cases));
+    // The texts that both back ends' tests share: a whole number as it is, any other text prefixed.
+    for (const HostileText &hostile : hostileTexts)
+        cases.push_back({hostile.text, hostile.number ? std::u16string(hostile.text)
+                                                      : u"'" + std::u16string(hostile.text)});
+    const int32_t count = int32_t(cases.size());
     TextArray texts(count, 1);
     for (const Case &c : cases)
         appendSheetText(texts, c.text);
