@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QModelIndex>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <QtMath>
 
 #include <functional>
 
@@ -190,3 +192,41 @@ protected:
 private:
     QLabel *m_label;
 };
+
+// What the grid shows of its current cell, at the screen's pixels: the share of the cell's edge,
+// one cell pixel wide, that stands out from the cell's colour (16 levels or more), and the
+// number of pixels inside, well clear of the edge, that are not of that colour.
+struct CellEdge
+{
+    double markedEdge = 0;
+    int changedInside = 0;
+};
+
+inline CellEdge currentCellEdge(PlayerGrid *grid, QColor colour)
+{
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    const QImage shown = grid->viewport()->grab(cell).toImage();
+    const int edge = qCeil(shown.devicePixelRatio());
+    const QRect inside = shown.rect().adjusted(edge, edge, -edge, -edge);
+    const auto differs = [&](int x, int y) {
+        const QColor p = shown.pixelColor(x, y);
+        return qAbs(p.red() - colour.red()) + qAbs(p.green() - colour.green()) +
+                   qAbs(p.blue() - colour.blue()) >=
+               16;
+    };
+    CellEdge result;
+    int edgePixels = 0;
+    int marked = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (!inside.contains(x, y)) {
+                ++edgePixels;
+                marked += differs(x, y);
+            } else if (inside.adjusted(edge, edge, -edge, -edge).contains(x, y) && differs(x, y)) {
+                ++result.changedInside;
+            }
+        }
+    }
+    result.markedEdge = edgePixels ? double(marked) / edgePixels : 0;
+    return result;
+}
