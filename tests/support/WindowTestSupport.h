@@ -193,40 +193,43 @@ private:
     QLabel *m_label;
 };
 
-// What the grid shows of its current cell, at the screen's pixels: the share of the cell's edge,
-// one cell pixel wide, that stands out from the cell's colour (16 levels or more), and the
-// number of pixels inside, well clear of the edge, that are not of that colour.
-struct CellEdge
+// The grid's current cell as the screen shows it, at the screen's pixels.
+inline QImage currentCellPicture(const PlayerGrid *grid)
+{
+    return grid->viewport()->grab(grid->visualRect(grid->currentIndex())).toImage();
+}
+
+// How a picture of a cell differs from one of the same cell without the focus: the share of its
+// edge, one cell pixel wide, that stands out (by 16 levels or more), and the number of pixels
+// inside, clear of the edge, that changed at all.
+struct FocusMark
 {
     double markedEdge = 0;
     int changedInside = 0;
 };
 
-inline CellEdge currentCellEdge(PlayerGrid *grid, QColor colour)
+inline FocusMark focusMark(const QImage &shown, const QImage &without)
 {
-    const QRect cell = grid->visualRect(grid->currentIndex());
-    const QImage shown = grid->viewport()->grab(cell).toImage();
     const int edge = qCeil(shown.devicePixelRatio());
     const QRect inside = shown.rect().adjusted(edge, edge, -edge, -edge);
-    const auto differs = [&](int x, int y) {
+    const auto difference = [&](int x, int y) {
         const QColor p = shown.pixelColor(x, y);
-        return qAbs(p.red() - colour.red()) + qAbs(p.green() - colour.green()) +
-                   qAbs(p.blue() - colour.blue()) >=
-               16;
+        const QColor q = without.pixelColor(x, y);
+        return qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
     };
-    CellEdge result;
+    FocusMark mark;
     int edgePixels = 0;
     int marked = 0;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
             if (!inside.contains(x, y)) {
                 ++edgePixels;
-                marked += differs(x, y);
-            } else if (inside.adjusted(edge, edge, -edge, -edge).contains(x, y) && differs(x, y)) {
-                ++result.changedInside;
+                marked += difference(x, y) >= 16;
+            } else if (inside.adjusted(edge, edge, -edge, -edge).contains(x, y)) {
+                mark.changedInside += difference(x, y) > 0;
             }
         }
     }
-    result.markedEdge = edgePixels ? double(marked) / edgePixels : 0;
-    return result;
+    mark.markedEdge = edgePixels ? double(marked) / edgePixels : 0;
+    return mark;
 }

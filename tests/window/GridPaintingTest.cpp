@@ -143,7 +143,6 @@ void GridPaintingTest::focusFrame()
     show({Player{.country = ""}, Player{.country = ""}, Player{.country = ""}});
     m_grid->setCurrentCell(4, 2);
     const QImage plain = m_grid->grab(cellRect(4, 2)).toImage();
-    QCOMPARE(currentCellEdge(m_grid, buttonFace()).markedEdge, 0.0);
 
     m_grid->setCurrentCell(4, 1);
     m_form->activateWindow();
@@ -152,9 +151,9 @@ void GridPaintingTest::focusFrame()
     QVERIFY(m_grid->hasFocus());
     QTest::keyClick(m_grid, Qt::Key_Down);
     QCOMPARE(m_grid->row(), 2);
-    const CellEdge edge = currentCellEdge(m_grid, buttonFace());
-    QVERIFY2(edge.markedEdge >= 0.4, qPrintable(QString::number(edge.markedEdge)));
-    QCOMPARE(edge.changedInside, 0);
+    const FocusMark mark = focusMark(currentCellPicture(m_grid), plain);
+    QVERIFY2(mark.markedEdge >= 0.4, qPrintable(QString::number(mark.markedEdge)));
+    QCOMPARE(mark.changedInside, 0);
 
     // The style's own rectangle over the unfocused cell, on its edge: to one level, where a
     // widget's painting rounds antialiased corners other than an image's.

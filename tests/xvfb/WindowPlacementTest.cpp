@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main.h"
+#include "PlayerFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QFrame>
@@ -63,6 +64,9 @@ bool centredOnScreen(const QRect &frame, const QWidget *window)
 void WindowPlacementTest::initTestCase()
 {
     m_form = std::make_unique<TFormMercat>();
+    // More players than any of the screens shows at once.
+    addPlayers(m_form->table(), 100);
+    m_form->FindDataOut();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -85,12 +89,16 @@ void WindowPlacementTest::mainWindowFitsTheWorkArea()
     const bool wide = designed.width() + border.width() <= area.width();
     const bool tall = designed.height() + border.height() <= area.height();
 
+    // The current cell in the picture as the user sees it after an arrow key.
+    PlayerGrid *grid = form->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, 1));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::qWait(100);
     const QImage screen = form->screen()->grabWindow(0).toImage();
-    const QString name = QStringLiteral("window-%1x%2-work-%3x%4-%5%-%6.png")
+    const QString name = QStringLiteral("window-%1x%2%3-%4%-%5.png")
                              .arg(screen.width())
                              .arg(screen.height())
-                             .arg(qRound(area.width() * form->devicePixelRatio()))
-                             .arg(qRound(area.height() * form->devicePixelRatio()))
+                             .arg(area == form->screen()->geometry() ? "" : "-panel")
                              .arg(qRound(form->devicePixelRatio() * 100))
                              .arg(border.isNull() ? "bare" : "framed");
     QVERIFY(screen.save(name));
@@ -130,7 +138,6 @@ void WindowPlacementTest::mainWindowFitsTheWorkArea()
     QCOMPARE(childOf<QStatusBar>(form, "StatusBar1")->height(), 19);
 
     // The grid gives up rows, and columns where the screen is too narrow, which it scrolls to.
-    PlayerGrid *grid = form->grid();
     QCOMPARE(grid->geometry().bottom(), form->centralWidget()->height() - 8);
     QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 0))));
     QCOMPARE(grid->horizontalScrollBar()->isVisible(), !wide);
