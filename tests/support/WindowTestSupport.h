@@ -193,6 +193,12 @@ private:
     QLabel *m_label;
 };
 
+// How far apart two colours are: the sum of their red, green and blue differences.
+inline int colourDistance(QColor p, QColor q)
+{
+    return qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
+}
+
 // The grid's current cell as the screen shows it, at the screen's pixels.
 inline QImage currentCellPicture(const PlayerGrid *grid)
 {
@@ -213,9 +219,7 @@ inline FocusMark focusMark(const QImage &shown, const QImage &without)
     const int edge = qCeil(shown.devicePixelRatio());
     const QRect inside = shown.rect().adjusted(edge, edge, -edge, -edge);
     const auto difference = [&](int x, int y) {
-        const QColor p = shown.pixelColor(x, y);
-        const QColor q = without.pixelColor(x, y);
-        return qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
+        return colourDistance(shown.pixelColor(x, y), without.pixelColor(x, y));
     };
     FocusMark mark;
     int edgePixels = 0;

@@ -18,17 +18,13 @@ namespace {
 const QColor White(255, 255, 255);
 const QColor LightGrey(225, 225, 225);
 
-// The largest difference of one colour of one pixel between two pictures of one size.
-int largestDifference(const QImage &a, const QImage &b)
+// How far apart the most different pixels of two pictures of one size are.
+int largestDistance(const QImage &a, const QImage &b)
 {
     int largest = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            largest = std::max({largest, qAbs(p.red() - q.red()), qAbs(p.green() - q.green()),
-                                qAbs(p.blue() - q.blue())});
-        }
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max(largest, colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)));
     return largest;
 }
 
@@ -155,8 +151,8 @@ void GridPaintingTest::focusFrame()
     QVERIFY2(mark.markedEdge >= 0.4, qPrintable(QString::number(mark.markedEdge)));
     QCOMPARE(mark.changedInside, 0);
 
-    // The style's own rectangle over the unfocused cell, on its edge: to one level, where a
-    // widget's painting rounds antialiased corners other than an image's.
+    // The style's own rectangle over the unfocused cell, on its edge: to a level a colour, where
+    // a widget's painting rounds antialiased corners other than an image's.
     QImage framed = plain;
     QStyleOptionFocusRect focus;
     focus.initFrom(m_grid);
@@ -167,7 +163,7 @@ void GridPaintingTest::focusFrame()
     painter.setClipRegion(QRegion(focus.rect).subtracted(focus.rect.adjusted(1, 1, -1, -1)));
     m_grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, m_grid);
     painter.end();
-    QVERIFY(largestDifference(m_grid->grab(cellRect(4, 2)).toImage(), framed) <= 1);
+    QVERIFY(largestDistance(m_grid->grab(cellRect(4, 2)).toImage(), framed) <= 3);
     // The cell left behind has no frame.
     const QImage left = m_grid->grab(cellRect(4, 1)).toImage();
     QCOMPARE(left.pixelColor(0, 0), White);

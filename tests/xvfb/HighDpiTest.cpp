@@ -68,12 +68,8 @@ qint64 distance(const QImage &a, const QImage &b)
 {
     qint64 sum = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            sum +=
-                qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
-        }
+        for (int x = 0; x < a.width(); ++x)
+            sum += colourDistance(a.pixelColor(x, y), b.pixelColor(x, y));
     return sum;
 }
 
