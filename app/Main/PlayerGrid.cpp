@@ -31,7 +31,8 @@ public:
         painter->save();
         m_grid->drawCell(*painter, index.column(), index.row() + 1, option.rect);
         painter->restore();
-        // The view marks the current cell so while the grid has the keyboard focus.
+        // While the grid has the keyboard focus its current cell gets the focus frame, over the
+        // cell's own painting, as a grid control draws it.
         if (option.state & QStyle::State_HasFocus)
             drawFocusFrame(painter, option);
     }
