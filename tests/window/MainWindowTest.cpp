@@ -584,9 +584,7 @@ void MainWindowTest::shrinkingKeepsHeaderAndOneRow()
 
 void MainWindowTest::centredByItsFrame()
 {
-    // A size that fits the test's small screen, where the platform would push a wider window.
     TFormMercat form;
-    form.resize(600, 500);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The platform gives the window a frame, so frame and client area differ in size.
