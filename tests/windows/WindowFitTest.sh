@@ -24,7 +24,7 @@ screen=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
 screen_width=${screen%x*}
 screen_height=${screen#*x}
 scale=$((dpi * 100 / 96))
-picture="$work/../wine-$screen-${dpi}dpi.png"
+picture="$(dirname "$work")/wine-$screen-${dpi}dpi.png"
 
 wine "$program" "$(winepath -w "$sample")" >"$work/mercat.log" 2>&1 &
 window=$(program_window) || { echo "FAIL: the window did not show"; exit 1; }
