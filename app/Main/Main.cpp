@@ -139,12 +139,12 @@ TFormMercat::TFormMercat(QWidget *parent)
     Timer1->start();
 
     FormCreate();
-    // However small the window, the grid keeps its header row and one player row.
-    const PlayerGrid *grid = ui->StringGrid1;
-    const int gridFrame = 2 * grid->frameWidth();
-    ui->centralwidget->setMinimumSize(GridLeft + GridRight + gridFrame + grid->columnWidth(0),
-                                      GridTop + GridBottom + gridFrame +
-                                          2 * PlayerGrid::SectionHeight);
+    // However small the window, the search frame, the toolbar and the status bar stay whole and
+    // the grid keeps its header row and one player row; a smaller screen makes it smaller still.
+    const int gridFrame = 2 * ui->StringGrid1->frameWidth();
+    setMinimumSize(ui->GroupBox1->geometry().right() + 1 + GridRight,
+                   GridTop + GridBottom + gridFrame + 2 * PlayerGrid::SectionHeight +
+                       StatusBarHeight);
     createSideWindows();
 }
 
@@ -473,6 +473,8 @@ void TFormMercat::showLoadedList(const QString &path)
     fillCountryAndClubBoxes();
     m_table.showAllPlayers();
     FindDataOut();
+    // A new list starts at its top, wherever the one before was scrolled.
+    ui->StringGrid1->showFirstRow();
     setPanel(1, QFileInfo(path).fileName());
 }
 
