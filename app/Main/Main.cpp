@@ -504,11 +504,18 @@ void TFormMercat::setupCountryAndClubBoxes()
     dropDown->setParent(this);
     for (auto [box, items] : {std::pair(ui->ComboBoxExCountry, m_countryItems),
                               std::pair(ui->ComboBoxClub, m_clubItems)}) {
+        // The rows keep the look the style gives the position list: its height and highlight.
+        QAbstractItemDelegate *rows = box->itemDelegate();
         box->setStyle(dropDown);
+        box->setItemDelegate(rows);
         box->setModel(items);
+        QAbstractItemView *list = box->view();
+        // The list was made for a popping list, which scrolls by arrows rather than a bar.
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list->setMouseTracking(true);
         // Items of one height are laid out without asking each for its size.
-        if (auto *list = qobject_cast<QListView *>(box->view()))
-            list->setUniformItemSizes(true);
+        if (auto *listView = qobject_cast<QListView *>(list))
+            listView->setUniformItemSizes(true);
         box->setCurrentIndex(0);
     }
 }
