@@ -153,15 +153,43 @@ void BM_ClockTick(benchmark::State &state)
 }
 
 // The open command on a list, from the key press to the repainted grid with its boxes filled.
+// The boxes put their items in order on threads of their own once the list is shown; each
+// press waits, untimed, until they are done, as a user does who opens one list at a time.
 void BM_WindowLoad(benchmark::State &state, MarketListShape shape)
 {
     const int players = int(state.range(0));
     TFormMercat &form = window(players, shape);
     const QString path = generatedListPath(players, shape);
     form.askMarketListFile = [path](QWidget *) { return path; };
-    for (auto _ : state)
+    for (auto _ : state) {
         press(form, Qt::Key_F3);
+        state.PauseTiming();
+        form.table();
+        state.ResumeTiming();
+    }
     state.counters["view"] = double(form.table().ViewIdx.size());
+}
+
+// The open command and, at once, the club box opened with the mouse: the box waits for the
+// rest of its items' order.
+void BM_WindowLoadThenOpenClubBox(benchmark::State &state, MarketListShape shape)
+{
+    const int players = int(state.range(0));
+    TFormMercat &form = window(players, shape);
+    const QString path = generatedListPath(players, shape);
+    form.askMarketListFile = [path](QWidget *) { return path; };
+    auto *box = form.findChild<QComboBox *>(QStringLiteral("ComboBoxClub"));
+    for (auto _ : state) {
+        press(form, Qt::Key_F3);
+        box->showPopup();
+        QApplication::processEvents();
+        box->view()->window()->repaint();
+        state.PauseTiming();
+        box->hidePopup();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = double(box->count());
 }
 
 // The club box opened with the mouse and shown, then closed again untimed.
@@ -212,6 +240,12 @@ void registerBenchmarks(int players)
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_WindowLoadThenOpenDistinctClubBox",
+                                 BM_WindowLoadThenOpenClubBox, MarketListShape::DistinctClubs)
+        ->Arg(players)
+        ->ArgNames({"players"})
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     for (const auto &[name, shape] :
          {std::pair("BM_WindowOpenClubBox", MarketListShape::Usual),
           std::pair("BM_WindowOpenDistinctClubBox", MarketListShape::DistinctClubs)}) {

@@ -148,7 +148,17 @@ TFormMercat::TFormMercat(QWidget *parent)
     createSideWindows();
 }
 
-TFormMercat::~TFormMercat() = default;
+// The boxes' models outlive the table, which their ordering reads.
+TFormMercat::~TFormMercat()
+{
+    stopOrderingBoxes();
+}
+
+PlayerTable &TFormMercat::table()
+{
+    finishOrderingBoxes();
+    return m_table;
+}
 
 PlayerGrid *TFormMercat::grid() const
 {
@@ -464,6 +474,7 @@ void TFormMercat::readMarketList(const QString &path, ProgressPanel &progress)
 // without the memory to show them.
 void TFormMercat::dropLoadedList(const QString &path)
 {
+    stopOrderingBoxes();
     m_table.SetNullArray();
     showLoadedList(path);
 }
@@ -518,6 +529,18 @@ void TFormMercat::setupCountryAndClubBoxes()
             listView->setUniformItemSizes(true);
         box->setCurrentIndex(0);
     }
+}
+
+void TFormMercat::finishOrderingBoxes() const
+{
+    for (const DistinctListModel *items : {m_countryItems, m_clubItems})
+        items->finishOrdering();
+}
+
+void TFormMercat::stopOrderingBoxes()
+{
+    for (DistinctListModel *items : {m_countryItems, m_clubItems})
+        items->stopOrdering();
 }
 
 void TFormMercat::fillCountryAndClubBoxes()
@@ -586,6 +609,7 @@ void TFormMercat::ToolButtonStatClick()
 void TFormMercat::ToolButtonExitClick()
 {
     QGuiApplication::clipboard()->clear();
+    stopOrderingBoxes();
     m_table.SetNullArray();
     QCoreApplication::quit();
 }

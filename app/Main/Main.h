@@ -39,7 +39,8 @@ public:
     explicit TFormMercat(QWidget *parent = nullptr);
     ~TFormMercat() override;
 
-    PlayerTable &table() { return m_table; }
+    // The table, with the boxes done reading its lists, so that the caller may change them.
+    PlayerTable &table();
     PlayerGrid *grid() const;
     QString panelText(int panel) const;
 
@@ -121,6 +122,8 @@ private:
     void showConsistentView();
     void setupCountryAndClubBoxes();
     void fillCountryAndClubBoxes();
+    void finishOrderingBoxes() const;
+    void stopOrderingBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
     void setupSearchForm();
     void createSideWindows();

@@ -279,6 +279,7 @@ void SearchFormTest::listsScrollAndLookAsThePositionList()
     // Each list open on its second item, as the user sees it: rows, bar and highlight.
     struct Shown
     {
+        bool visible;
         QRect row;
         QImage picture;
         QString delegate;
@@ -288,9 +289,9 @@ void SearchFormTest::listsScrollAndLookAsThePositionList()
         box->setCurrentIndex(1);
         box->showPopup();
         QAbstractItemView *list = box->view();
-        QTest::qWaitFor([list] { return list->isVisible(); });
+        const bool visible = QTest::qWaitFor([list] { return list->isVisible(); });
         const QRect row = list->visualRect(list->model()->index(1, 0));
-        const Shown shown = {row, list->viewport()->grab().toImage(),
+        const Shown shown = {visible, row, list->viewport()->grab().toImage(),
                              QString::fromLatin1(list->itemDelegate()->metaObject()->className()),
                              list->verticalScrollBar()->isVisible()};
         box->hidePopup();
@@ -301,6 +302,7 @@ void SearchFormTest::listsScrollAndLookAsThePositionList()
     const Shown position = open(child<QComboBox>("ComboBoxPos"));
     const Shown list = open(box);
 
+    QVERIFY(position.visible && list.visible);
     QVERIFY(list.scrollBar);
     QCOMPARE(list.row.height(), position.row.height());
     QCOMPARE(list.delegate, position.delegate);
