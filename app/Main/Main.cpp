@@ -107,7 +107,8 @@ static void initResources()
 
 TFormMercat::TFormMercat(QWidget *parent)
     : QMainWindow(parent)
-    , askMarketListFile(chooseMarketListFile)
+    , askMarketListFile(
+          [this](QWidget *parent) { return chooseMarketListFile(parent, m_listFolder); })
     , ui(std::make_unique<Ui::TFormMercat>())
     , m_gridModel(new PlayerGridModel(m_table, this))
 {
@@ -453,6 +454,8 @@ void TFormMercat::readMarketList(const QString &path, ProgressPanel &progress)
                             : playersReadText(read.playersRead());
         });
     });
+    // The next open dialog starts where this list is, once it could be opened.
+    m_listFolder = QFileInfo(path).absolutePath();
     setPanel(2, reader.readHeader());
     // The boxes read the lists that the reading is about to change.
     for (DistinctListModel *items : {m_countryItems, m_clubItems})

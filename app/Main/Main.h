@@ -46,6 +46,8 @@ public:
 
     // Asks the user for a market list; tests answer it without a dialog.
     std::function<QString(QWidget *parent)> askMarketListFile;
+    // The folder of the list opened last, however it was opened; empty before any.
+    QString listFolder() const { return m_listFolder; }
     // The automation layer the export drives: the system's, unless a test puts its own.
     std::unique_ptr<AutomationBackend> automation;
     // The least time between two repaints of the export's progress; tests shorten it.
@@ -144,4 +146,5 @@ private:
     TFormAbout *FormAbout = nullptr;
     TFormInfo *FormInfo = nullptr;
     bool m_placed = false;
+    QString m_listFolder;
 };

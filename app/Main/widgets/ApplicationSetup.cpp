@@ -2,6 +2,7 @@
 #include "ApplicationSetup.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTranslator>
 
 #include <clocale>
@@ -16,6 +17,13 @@ void setUpApplication(QApplication &app)
     // printf (the workbook's XML) must write a decimal point, not a Russian comma. Qt's own
     // number, date and time texts come from QLocale and stay Russian.
     std::setlocale(LC_NUMERIC, "C");
+
+    // The program stores no settings; Qt's file dialog would keep its folders, view and columns
+    // in the user's QtProject.conf and take them back the next time. Its settings files are
+    // looked for under a device, which holds no files: nothing is read, and writing fails.
+#ifndef Q_OS_WIN
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+#endif
 
     // Qt's own dialogs and buttons speak Russian like the rest of the program; the translation
     // is built in, since Windows has no system Qt to load it from.

@@ -2,6 +2,7 @@
 #include "OpenDialog.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -111,10 +112,12 @@ void setUpOpenDialog(QFileDialog &dialog)
     new WidenOnShow(&dialog, view);
 }
 
-QString chooseMarketListFile(QWidget *parent)
+QString chooseMarketListFile(QWidget *parent, const QString &folder)
 {
     QFileDialog dialog(parent, QString(), QString(), QStringLiteral("Меркат (*.mkl)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // Set after the dialog is made, which takes a folder of its own from Qt's saved state.
+    dialog.setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
     setUpOpenDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
