@@ -48,9 +48,12 @@ void OpenDialogTest::listReadsAsOnARussianDesktop()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("Сезон 27"));
-    QFile list(dir.filePath("Рынок игроков.mkl"));
-    QVERIFY(list.open(QIODevice::WriteOnly) && list.resize(10'465'000));
-    list.close();
+    for (const auto &[name, size] :
+         {std::pair("Рынок игроков.mkl", 10'465'000), std::pair("Малый.mkl", 159),
+          std::pair("Два.mkl", 2048), std::pair("Три.mkl", 3)}) {
+        QFile list(dir.filePath(name));
+        QVERIFY(list.open(QIODevice::WriteOnly) && list.resize(size));
+    }
 
     QFileDialog dialog(nullptr, QString(), dir.path(), QStringLiteral("Меркат (*.mkl)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -59,12 +62,12 @@ void OpenDialogTest::listReadsAsOnARussianDesktop()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *view = dialog.findChild<QTreeView *>("treeView");
     QVERIFY(view);
-    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 5);
 
     // Qt's texts in Russian, sizes as a Russian desktop writes them, a folder called one.
     QCOMPARE(dialog.findChild<QLabel *>("fileNameLabel")->text(), "&Имя файла:");
     QMap<QString, QStringList> rows;
-    for (int row = 0; row < 2; ++row) {
+    for (int row = 0; row < 5; ++row) {
         QStringList texts;
         for (int column = 0; column < 4; ++column)
             texts << view->model()->index(row, column, view->rootIndex()).data().toString();
@@ -72,6 +75,9 @@ void OpenDialogTest::listReadsAsOnARussianDesktop()
     }
     QCOMPARE(rows["Сезон 27"][2], "Папка");
     QCOMPARE(rows["Рынок игроков.mkl"][1], "9,98 МБ");
+    QCOMPARE(rows["Малый.mkl"][1], "159 байт");
+    QCOMPARE(rows["Два.mkl"][1], "2 КБ");
+    QCOMPARE(rows["Три.mkl"][1], "3 байта");
     QStringList headers;
     for (int column = 0; column < 4; ++column)
         headers << view->model()->headerData(column, Qt::Horizontal).toString();

@@ -26,8 +26,11 @@ void setUpApplication(QApplication &app)
 #endif
 
     // Qt's own dialogs and buttons speak Russian like the rest of the program; the translation
-    // is built in, since Windows has no system Qt to load it from.
-    auto *qtTranslator = new QTranslator(&app);
-    if (qtTranslator->load(QStringLiteral(":/translations/qtbase_ru.qm")))
-        QApplication::installTranslator(qtTranslator);
+    // is built in, since Windows has no system Qt to load it from. Our corrections of it come
+    // last: the translator installed last is searched first.
+    for (const char *name : {"qtbase_ru", "qt_corrections_ru"}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(QStringLiteral(":/translations/%1.qm").arg(QLatin1String(name))))
+            QApplication::installTranslator(translator);
+    }
 }
