@@ -7,12 +7,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 // The main window as the user meets it: a generated list opened through the open command, then
@@ -209,7 +214,48 @@ void BM_WindowOpenClubBox(benchmark::State &state, MarketListShape shape)
     state.counters["items"] = double(box->count());
 }
 
-void registerBenchmarks(int players)
+// The program with a loaded list as the user ends it: F10, until its process is gone. The
+// process is this program, started again with --exit-child and the list; it says "ready" once
+// the list is shown and takes F10 at the next line of its input.
+void BM_WindowExit(benchmark::State &state, MarketListShape shape, const char *program)
+{
+    const QString path = generatedListPath(int(state.range(0)), shape);
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QString::fromLocal8Bit(program), {QStringLiteral("--exit-child"), path});
+        while (!child.canReadLine() && child.waitForReadyRead(-1)) {
+        }
+        if (child.readLine().trimmed() != "ready")
+            qFatal("the window with the list did not start");
+        QElapsedTimer exit;
+        exit.start();
+        child.write("\n");
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            qFatal("the program did not end by F10");
+        state.SetIterationTime(double(exit.nsecsElapsed()) / 1e9);
+    }
+}
+
+// The window of --exit-child, ended as the program ends: F10, the event loop left, the window
+// gone with the end of main. The list is shown sorted by name, as after the user's first sort.
+int runExitChild(QApplication &app, const QString &path)
+{
+    TFormMercat form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qFatal("the window is not shown");
+    form.runCommand([&] { form.openMarketList(path); });
+    form.grid()->setCurrentCell(2, 1);
+    press(form, Qt::Key_F5);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::getchar();
+    QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_F10); });
+    return app.exec();
+}
+
+void registerBenchmarks(int players, const char *program)
 {
     for (int column = 0; column < 14; ++column)
         benchmark::RegisterBenchmark("BM_WindowSort", BM_WindowSort)
@@ -240,6 +286,16 @@ void registerBenchmarks(int players)
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
     }
+    for (const auto &[name, shape] :
+         {std::pair("BM_WindowExit", MarketListShape::Usual),
+          std::pair("BM_WindowExitDistinctClubs", MarketListShape::DistinctClubs)}) {
+        benchmark::RegisterBenchmark(name, BM_WindowExit, shape, program)
+            ->Arg(players)
+            ->ArgNames({"players"})
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("BM_WindowLoadThenOpenDistinctClubBox",
                                  BM_WindowLoadThenOpenClubBox, MarketListShape::DistinctClubs)
         ->Arg(players)
@@ -261,6 +317,11 @@ void registerBenchmarks(int players)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::strcmp(argv[1], "--exit-child") == 0) {
+        int childArgc = 1;
+        QApplication app(childArgc, argv);
+        return runExitChild(app, QString::fromLocal8Bit(argv[2]));
+    }
     const bool large = takeLargeOption(argc, argv);
     QApplication app(argc, argv);
     // Qt's pool as the program keeps it: Qt paints tall gradients on its threads.
@@ -273,9 +334,9 @@ int main(int argc, char **argv)
         ->Arg(20)
         ->Arg((1 << 20) - 16)
         ->Unit(benchmark::kMicrosecond);
-    registerBenchmarks(1'000'000);
+    registerBenchmarks(1'000'000, argv[0]);
     if (large)
-        registerBenchmarks(3'000'000);
+        registerBenchmarks(3'000'000, argv[0]);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     form.reset();
