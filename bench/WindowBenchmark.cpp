@@ -157,15 +157,33 @@ void BM_ClockTick(benchmark::State &state)
     }
 }
 
+// The window with the list loaded, whose F3 opens the same list again.
+TFormMercat &windowReopening(int players, MarketListShape shape)
+{
+    TFormMercat &form = window(players, shape);
+    const QString path = generatedListPath(players, shape);
+    form.askMarketListFile = [path](QWidget *) { return path; };
+    return form;
+}
+
+// The club box opened with the mouse and shown, timed; closed again untimed.
+void openClubBox(benchmark::State &state, QComboBox *box)
+{
+    box->showPopup();
+    QApplication::processEvents();
+    box->view()->window()->repaint();
+    state.PauseTiming();
+    box->hidePopup();
+    QApplication::processEvents();
+    state.ResumeTiming();
+}
+
 // The open command on a list, from the key press to the repainted grid with its boxes filled.
 // The boxes put their items in order on threads of their own once the list is shown; each
 // press waits, untimed, until they are done, as a user does who opens one list at a time.
 void BM_WindowLoad(benchmark::State &state, MarketListShape shape)
 {
-    const int players = int(state.range(0));
-    TFormMercat &form = window(players, shape);
-    const QString path = generatedListPath(players, shape);
-    form.askMarketListFile = [path](QWidget *) { return path; };
+    TFormMercat &form = windowReopening(int(state.range(0)), shape);
     for (auto _ : state) {
         press(form, Qt::Key_F3);
         state.PauseTiming();
@@ -175,42 +193,25 @@ void BM_WindowLoad(benchmark::State &state, MarketListShape shape)
     state.counters["view"] = double(form.table().ViewIdx.size());
 }
 
-// The open command and, at once, the club box opened with the mouse: the box waits for the
-// rest of its items' order.
+// The open command and, at once, the club box opened: the box waits for the rest of its items'
+// order.
 void BM_WindowLoadThenOpenClubBox(benchmark::State &state, MarketListShape shape)
 {
-    const int players = int(state.range(0));
-    TFormMercat &form = window(players, shape);
-    const QString path = generatedListPath(players, shape);
-    form.askMarketListFile = [path](QWidget *) { return path; };
+    TFormMercat &form = windowReopening(int(state.range(0)), shape);
     auto *box = form.findChild<QComboBox *>(QStringLiteral("ComboBoxClub"));
     for (auto _ : state) {
         press(form, Qt::Key_F3);
-        box->showPopup();
-        QApplication::processEvents();
-        box->view()->window()->repaint();
-        state.PauseTiming();
-        box->hidePopup();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        openClubBox(state, box);
     }
     state.counters["items"] = double(box->count());
 }
 
-// The club box opened with the mouse and shown, then closed again untimed.
 void BM_WindowOpenClubBox(benchmark::State &state, MarketListShape shape)
 {
     TFormMercat &form = window(int(state.range(0)), shape);
     auto *box = form.findChild<QComboBox *>(QStringLiteral("ComboBoxClub"));
-    for (auto _ : state) {
-        box->showPopup();
-        QApplication::processEvents();
-        box->view()->window()->repaint();
-        state.PauseTiming();
-        box->hidePopup();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        openClubBox(state, box);
     state.counters["items"] = double(box->count());
 }
 
