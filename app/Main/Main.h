@@ -39,15 +39,14 @@ public:
     explicit TFormMercat(QWidget *parent = nullptr);
     ~TFormMercat() override;
 
-    // The table, with the boxes done reading its lists, so that the caller may change them.
+    // The table, once the boxes' ordering no longer reads its lists: tests and benchmarks may
+    // change them then.
     PlayerTable &table();
     PlayerGrid *grid() const;
     QString panelText(int panel) const;
 
     // Asks the user for a market list; tests answer it without a dialog.
     std::function<QString(QWidget *parent)> askMarketListFile;
-    // The folder of the list opened last, however it was opened; empty before any.
-    QString listFolder() const { return m_listFolder; }
     // The automation layer the export drives: the system's, unless a test puts its own.
     std::unique_ptr<AutomationBackend> automation;
     // The least time between two repaints of the export's progress; tests shorten it.
@@ -146,5 +145,6 @@ private:
     TFormAbout *FormAbout = nullptr;
     TFormInfo *FormInfo = nullptr;
     bool m_placed = false;
+    // The folder of the list opened last, however it was opened; empty before any.
     QString m_listFolder;
 };

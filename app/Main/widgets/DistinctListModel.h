@@ -22,12 +22,12 @@ public:
     using QAbstractListModel::QAbstractListModel;
     ~DistinctListModel() override;
 
-    // The empty item and the list's values; the list must stay as it is until the next call of
-    // showValues, showEmptyItem or finishOrdering.
+    // The empty item and the list's values; the list must stay as it is while they show, until
+    // the next call of showValues or showEmptyItem.
     void showValues(const DistinctList &values);
     // The empty item alone, for while the list changes; an ordering under way is given up.
     void showEmptyItem();
-    // Waits until the values are in order: after it the list may change or go.
+    // Waits until the values are in order; the ordering then no longer reads the list.
     void finishOrdering() const;
     // Gives up the ordering, if one is under way, and waits until it has stopped.
     void stopOrdering();
