@@ -7,12 +7,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 // The main window as the user meets it: a generated list opened through the open command, then
@@ -152,36 +157,106 @@ void BM_ClockTick(benchmark::State &state)
     }
 }
 
-// The open command on a list, from the key press to the repainted grid with its boxes filled.
-void BM_WindowLoad(benchmark::State &state, MarketListShape shape)
+// The window with the list loaded, whose F3 opens the same list again.
+TFormMercat &windowReopening(int players, MarketListShape shape)
 {
-    const int players = int(state.range(0));
     TFormMercat &form = window(players, shape);
     const QString path = generatedListPath(players, shape);
     form.askMarketListFile = [path](QWidget *) { return path; };
-    for (auto _ : state)
+    return form;
+}
+
+// The club box opened with the mouse and shown, timed; closed again untimed.
+void openClubBox(benchmark::State &state, QComboBox *box)
+{
+    box->showPopup();
+    QApplication::processEvents();
+    box->view()->window()->repaint();
+    state.PauseTiming();
+    box->hidePopup();
+    QApplication::processEvents();
+    state.ResumeTiming();
+}
+
+// The open command on a list, from the key press to the repainted grid with its boxes filled.
+// The boxes put their items in order on threads of their own once the list is shown; each
+// press waits, untimed, until they are done, as a user does who opens one list at a time.
+void BM_WindowLoad(benchmark::State &state, MarketListShape shape)
+{
+    TFormMercat &form = windowReopening(int(state.range(0)), shape);
+    for (auto _ : state) {
         press(form, Qt::Key_F3);
+        state.PauseTiming();
+        form.table();
+        state.ResumeTiming();
+    }
     state.counters["view"] = double(form.table().ViewIdx.size());
 }
 
-// The club box opened with the mouse and shown, then closed again untimed.
-void BM_WindowOpenClubBox(benchmark::State &state, MarketListShape shape)
+// The open command and, at once, the club box opened: the box waits for the rest of its items'
+// order.
+void BM_WindowLoadThenOpenClubBox(benchmark::State &state, MarketListShape shape)
 {
-    TFormMercat &form = window(int(state.range(0)), shape);
+    TFormMercat &form = windowReopening(int(state.range(0)), shape);
     auto *box = form.findChild<QComboBox *>(QStringLiteral("ComboBoxClub"));
     for (auto _ : state) {
-        box->showPopup();
-        QApplication::processEvents();
-        box->view()->window()->repaint();
-        state.PauseTiming();
-        box->hidePopup();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        press(form, Qt::Key_F3);
+        openClubBox(state, box);
     }
     state.counters["items"] = double(box->count());
 }
 
-void registerBenchmarks(int players)
+void BM_WindowOpenClubBox(benchmark::State &state, MarketListShape shape)
+{
+    TFormMercat &form = window(int(state.range(0)), shape);
+    auto *box = form.findChild<QComboBox *>(QStringLiteral("ComboBoxClub"));
+    for (auto _ : state)
+        openClubBox(state, box);
+    state.counters["items"] = double(box->count());
+}
+
+// The program with a loaded list as the user ends it: F10, until its process is gone. The
+// process is this program, started again with --exit-child and the list; it says "ready" once
+// the list is shown and takes F10 at the next line of its input.
+void BM_WindowExit(benchmark::State &state, MarketListShape shape, const char *program)
+{
+    const QString path = generatedListPath(int(state.range(0)), shape);
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QString::fromLocal8Bit(program), {QStringLiteral("--exit-child"), path});
+        while (!child.canReadLine() && child.waitForReadyRead(-1)) {
+        }
+        if (child.readLine().trimmed() != "ready")
+            qFatal("the window with the list did not start");
+        QElapsedTimer exit;
+        exit.start();
+        child.write("\n");
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            qFatal("the program did not end by F10");
+        state.SetIterationTime(double(exit.nsecsElapsed()) / 1e9);
+    }
+}
+
+// The window of --exit-child, ended as the program ends: F10, the event loop left, the window
+// gone with the end of main. The list is shown sorted by name, as after the user's first sort.
+int runExitChild(QApplication &app, const QString &path)
+{
+    TFormMercat form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qFatal("the window is not shown");
+    form.runCommand([&] { form.openMarketList(path); });
+    form.grid()->setCurrentCell(2, 1);
+    press(form, Qt::Key_F5);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::getchar();
+    QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_F10); });
+    return app.exec();
+}
+
+void registerBenchmarks(int players, const char *program)
 {
     for (int column = 0; column < 14; ++column)
         benchmark::RegisterBenchmark("BM_WindowSort", BM_WindowSort)
@@ -213,6 +288,22 @@ void registerBenchmarks(int players)
             ->Unit(benchmark::kMillisecond);
     }
     for (const auto &[name, shape] :
+         {std::pair("BM_WindowExit", MarketListShape::Usual),
+          std::pair("BM_WindowExitDistinctClubs", MarketListShape::DistinctClubs)}) {
+        benchmark::RegisterBenchmark(name, BM_WindowExit, shape, program)
+            ->Arg(players)
+            ->ArgNames({"players"})
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_WindowLoadThenOpenDistinctClubBox",
+                                 BM_WindowLoadThenOpenClubBox, MarketListShape::DistinctClubs)
+        ->Arg(players)
+        ->ArgNames({"players"})
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    for (const auto &[name, shape] :
          {std::pair("BM_WindowOpenClubBox", MarketListShape::Usual),
           std::pair("BM_WindowOpenDistinctClubBox", MarketListShape::DistinctClubs)}) {
         benchmark::RegisterBenchmark(name, BM_WindowOpenClubBox, shape)
@@ -227,6 +318,11 @@ void registerBenchmarks(int players)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::strcmp(argv[1], "--exit-child") == 0) {
+        int childArgc = 1;
+        QApplication app(childArgc, argv);
+        return runExitChild(app, QString::fromLocal8Bit(argv[2]));
+    }
     const bool large = takeLargeOption(argc, argv);
     QApplication app(argc, argv);
     // Qt's pool as the program keeps it: Qt paints tall gradients on its threads.
@@ -239,9 +335,9 @@ int main(int argc, char **argv)
         ->Arg(20)
         ->Arg((1 << 20) - 16)
         ->Unit(benchmark::kMicrosecond);
-    registerBenchmarks(1'000'000);
+    registerBenchmarks(1'000'000, argv[0]);
     if (large)
-        registerBenchmarks(3'000'000);
+        registerBenchmarks(3'000'000, argv[0]);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     form.reset();

@@ -2,19 +2,37 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program on a fresh virtual X server, through Qt's X11 platform, where a window
 # is exposed by the server some time after it is shown, as on a desktop.
-# Usage: OnXvfb.sh [--openbox] PROGRAM [ARGUMENTS...]
-#   --openbox  Debian's openbox manages the windows, as a desktop's window manager would; the
-#              program starts once openbox has taken the screen.
+# Usage: OnXvfb.sh [--openbox] [--screen WxH] [--work-area X,Y,W,H] PROGRAM [ARGUMENTS...]
+#   --openbox    Debian's openbox manages the windows, as a desktop's window manager would; the
+#                program starts once openbox has taken the screen.
+#   --screen     the screen's size in pixels, 1280x1024 unless given
+#   --work-area  the part of the screen left to windows (_NET_WORKAREA), as a desktop's panel
+#                leaves it; the whole screen unless given
 # The locale and the scale come from the caller's environment (the tests' CTest properties).
 # Exits 77 (skipped) where Xvfb or openbox is missing; scripts/install-deps installs them.
 set -eu
 
 wm=""
-if [ "${1-}" = "--openbox" ]; then
-    wm=openbox
+screen=1280x1024
+work_area=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --openbox) wm=openbox ;;
+    --screen)
+        screen=$2
+        shift
+        ;;
+    --work-area)
+        work_area=$2
+        shift
+        ;;
+    *) break ;;
+    esac
     shift
-fi
-for tool in Xvfb $wm ${wm:+xprop}; do
+done
+xprop=""
+[ -z "$wm$work_area" ] || xprop=xprop
+for tool in Xvfb $wm $xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool not found"
         exit 77
@@ -40,7 +58,7 @@ fail() {
 
 # Xvfb chooses a free display and writes its number once it takes connections; it does not
 # reset when a client leaves, so a program started right after another one finds it answering.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=0
 until [ -s "$work/display" ]; do
@@ -65,6 +83,11 @@ if [ -n "$wm" ]; then
         kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended"
         sleep 0.1
     done
+fi
+
+if [ -n "$work_area" ]; then
+    # Set after the window manager has written its own, as a panel's reservation changes it.
+    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$(echo "$work_area" | sed 's/,/, /g')"
 fi
 
 QT_QPA_PLATFORM=xcb "$@"

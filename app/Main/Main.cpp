@@ -107,7 +107,8 @@ static void initResources()
 
 TFormMercat::TFormMercat(QWidget *parent)
     : QMainWindow(parent)
-    , askMarketListFile(chooseMarketListFile)
+    , askMarketListFile(
+          [this](QWidget *parent) { return chooseMarketListFile(parent, m_listFolder); })
     , ui(std::make_unique<Ui::TFormMercat>())
     , m_gridModel(new PlayerGridModel(m_table, this))
 {
@@ -139,16 +140,26 @@ TFormMercat::TFormMercat(QWidget *parent)
     Timer1->start();
 
     FormCreate();
-    // However small the window, the grid keeps its header row and one player row.
-    const PlayerGrid *grid = ui->StringGrid1;
-    const int gridFrame = 2 * grid->frameWidth();
-    ui->centralwidget->setMinimumSize(GridLeft + GridRight + gridFrame + grid->columnWidth(0),
-                                      GridTop + GridBottom + gridFrame +
-                                          2 * PlayerGrid::SectionHeight);
+    // However small the window, the search frame, the toolbar and the status bar stay whole and
+    // the grid keeps its header row and one player row; a smaller screen makes it smaller still.
+    const int gridFrame = 2 * ui->StringGrid1->frameWidth();
+    setMinimumSize(ui->GroupBox1->geometry().right() + 1 + GridRight,
+                   GridTop + GridBottom + gridFrame + 2 * PlayerGrid::SectionHeight +
+                       StatusBarHeight);
     createSideWindows();
 }
 
-TFormMercat::~TFormMercat() = default;
+// The boxes' models outlive the table, which their ordering reads.
+TFormMercat::~TFormMercat()
+{
+    stopOrderingBoxes();
+}
+
+PlayerTable &TFormMercat::table()
+{
+    finishOrderingBoxes();
+    return m_table;
+}
 
 PlayerGrid *TFormMercat::grid() const
 {
@@ -443,6 +454,8 @@ void TFormMercat::readMarketList(const QString &path, ProgressPanel &progress)
                             : playersReadText(read.playersRead());
         });
     });
+    // The next open dialog starts where this list is, once it could be opened.
+    m_listFolder = QFileInfo(path).absolutePath();
     setPanel(2, reader.readHeader());
     // The boxes read the lists that the reading is about to change.
     for (DistinctListModel *items : {m_countryItems, m_clubItems})
@@ -464,6 +477,7 @@ void TFormMercat::readMarketList(const QString &path, ProgressPanel &progress)
 // without the memory to show them.
 void TFormMercat::dropLoadedList(const QString &path)
 {
+    stopOrderingBoxes();
     m_table.SetNullArray();
     showLoadedList(path);
 }
@@ -473,6 +487,8 @@ void TFormMercat::showLoadedList(const QString &path)
     fillCountryAndClubBoxes();
     m_table.showAllPlayers();
     FindDataOut();
+    // A new list starts at its top, wherever the one before was scrolled.
+    ui->StringGrid1->showFirstRow();
     setPanel(1, QFileInfo(path).fileName());
 }
 
@@ -504,13 +520,32 @@ void TFormMercat::setupCountryAndClubBoxes()
     dropDown->setParent(this);
     for (auto [box, items] : {std::pair(ui->ComboBoxExCountry, m_countryItems),
                               std::pair(ui->ComboBoxClub, m_clubItems)}) {
+        // The rows keep the look the style gives the position list: its height and highlight.
+        QAbstractItemDelegate *rows = box->itemDelegate();
         box->setStyle(dropDown);
+        box->setItemDelegate(rows);
         box->setModel(items);
+        QAbstractItemView *list = box->view();
+        // The list was made for a popping list, which scrolls by arrows rather than a bar.
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list->setMouseTracking(true);
         // Items of one height are laid out without asking each for its size.
-        if (auto *list = qobject_cast<QListView *>(box->view()))
-            list->setUniformItemSizes(true);
+        if (auto *listView = qobject_cast<QListView *>(list))
+            listView->setUniformItemSizes(true);
         box->setCurrentIndex(0);
     }
+}
+
+void TFormMercat::finishOrderingBoxes() const
+{
+    for (const DistinctListModel *items : {m_countryItems, m_clubItems})
+        items->finishOrdering();
+}
+
+void TFormMercat::stopOrderingBoxes()
+{
+    for (DistinctListModel *items : {m_countryItems, m_clubItems})
+        items->stopOrdering();
 }
 
 void TFormMercat::fillCountryAndClubBoxes()
@@ -579,6 +614,7 @@ void TFormMercat::ToolButtonStatClick()
 void TFormMercat::ToolButtonExitClick()
 {
     QGuiApplication::clipboard()->clear();
+    stopOrderingBoxes();
     m_table.SetNullArray();
     QCoreApplication::quit();
 }

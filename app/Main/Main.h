@@ -39,7 +39,9 @@ public:
     explicit TFormMercat(QWidget *parent = nullptr);
     ~TFormMercat() override;
 
-    PlayerTable &table() { return m_table; }
+    // The table, once the boxes' ordering no longer reads its lists: tests and benchmarks may
+    // change them then.
+    PlayerTable &table();
     PlayerGrid *grid() const;
     QString panelText(int panel) const;
 
@@ -121,6 +123,8 @@ private:
     void showConsistentView();
     void setupCountryAndClubBoxes();
     void fillCountryAndClubBoxes();
+    void finishOrderingBoxes() const;
+    void stopOrderingBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
     void setupSearchForm();
     void createSideWindows();
@@ -141,4 +145,6 @@ private:
     TFormAbout *FormAbout = nullptr;
     TFormInfo *FormInfo = nullptr;
     bool m_placed = false;
+    // The folder of the list opened last, however it was opened; empty before any.
+    QString m_listFolder;
 };

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -30,9 +31,28 @@ public:
         painter->save();
         m_grid->drawCell(*painter, index.column(), index.row() + 1, option.rect);
         painter->restore();
+        // While the grid has the keyboard focus its current cell gets the focus frame, over the
+        // cell's own painting, as a grid control draws it.
+        if (option.state & QStyle::State_HasFocus)
+            drawFocusFrame(painter, option);
     }
 
 private:
+    // The style's focus rectangle round the cell, as an item view draws it. Only the cell's edge
+    // is left to it: a style that also tints the inside would change the current cell's colour.
+    void drawFocusFrame(QPainter *painter, const QStyleOptionViewItem &option) const
+    {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor = option.palette.color(QPalette::Button);
+        painter->save();
+        painter->setClipRegion(QRegion(option.rect).subtracted(option.rect.adjusted(1, 1, -1, -1)),
+                               Qt::IntersectClip);
+        m_grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_grid);
+        painter->restore();
+    }
+
     PlayerGrid *m_grid;
 };
 
@@ -98,7 +118,8 @@ PlayerGrid::PlayerGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The columns fit the window's designed width; a screen too narrow for it scrolls them.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::ClickFocus);
     setWordWrap(false);
@@ -184,6 +205,12 @@ void PlayerGrid::refill(const QList<int32_t> &view)
     const int oldRow = row();
     m_model->setView(view);
     setCurrentCell(column, oldRow);
+}
+
+void PlayerGrid::showFirstRow()
+{
+    setCurrentCell(col(), 1);
+    verticalScrollBar()->setValue(0);
 }
 
 void PlayerGrid::mousePressEvent(QMouseEvent *event)

@@ -39,6 +39,8 @@ public:
 
     // Rewrites the rows after the model's view changed, keeping the current cell in range.
     void refill(const QList<int32_t> &view);
+    // Scrolls to the top, the current cell on the first player row, in its column.
+    void showFirstRow();
 
     // Paints cell (column, row), the header row included, into its rectangle without the
     // grid lines. Every visible cell is painted through it.

@@ -48,5 +48,5 @@ void TFormMercat::showEvent(QShowEvent *event)
     if (m_placed)
         return;
     m_placed = true;
-    centreOnScreen(this);
+    fitOnScreen(this);
 }

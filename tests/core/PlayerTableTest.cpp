@@ -24,6 +24,7 @@ private slots:
     void distinctValues();
     void sortedValuesFollowRussianOrder();
     void boxModelListsSortedValues();
+    void orderingGivesUpWhenStopped();
 };
 
 void PlayerTableTest::extractData_data()
@@ -183,6 +184,19 @@ void PlayerTableTest::boxModelListsSortedValues()
     model.showEmptyItem();
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(model.index(0).data().toString(), QString());
+}
+
+// A box that is given another list stops ordering the old one: a stopped ordering ends at
+// once, empty, and the same list orders in full when not stopped.
+void PlayerTableTest::orderingGivesUpWhenStopped()
+{
+    DistinctList list;
+    for (int i = 0; i < 100'000; ++i)
+        list.add(QStringLiteral("Клуб %1").arg(i));
+    std::atomic<bool> stop = true;
+    QVERIFY(list.sortedOrder(stop).empty());
+    stop = false;
+    QCOMPARE(qsizetype(list.sortedOrder(stop).size()), list.size());
 }
 
 // Taking back the players after the first ones leaves columns that grow on as before.

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QModelIndex>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <QtMath>
 
 #include <functional>
 
@@ -190,3 +192,48 @@ protected:
 private:
     QLabel *m_label;
 };
+
+// How far apart two colours are: the sum of their red, green and blue differences.
+inline int colourDistance(QColor p, QColor q)
+{
+    return qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
+}
+
+// The grid's current cell as the screen shows it, at the screen's pixels.
+inline QImage currentCellPicture(const PlayerGrid *grid)
+{
+    return grid->viewport()->grab(grid->visualRect(grid->currentIndex())).toImage();
+}
+
+// How a picture of a cell differs from one of the same cell without the focus: the share of its
+// edge, one cell pixel wide, that stands out (by 16 levels or more), and the number of pixels
+// inside, clear of the edge, that changed at all.
+struct FocusMark
+{
+    double markedEdge = 0;
+    int changedInside = 0;
+};
+
+inline FocusMark focusMark(const QImage &shown, const QImage &without)
+{
+    const int edge = qCeil(shown.devicePixelRatio());
+    const QRect inside = shown.rect().adjusted(edge, edge, -edge, -edge);
+    const auto difference = [&](int x, int y) {
+        return colourDistance(shown.pixelColor(x, y), without.pixelColor(x, y));
+    };
+    FocusMark mark;
+    int edgePixels = 0;
+    int marked = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (!inside.contains(x, y)) {
+                ++edgePixels;
+                marked += difference(x, y) >= 16;
+            } else if (inside.adjusted(edge, edge, -edge, -edge).contains(x, y)) {
+                mark.changedInside += difference(x, y) > 0;
+            }
+        }
+    }
+    mark.markedEdge = edgePixels ? double(marked) / edgePixels : 0;
+    return mark;
+}

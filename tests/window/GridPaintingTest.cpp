@@ -4,9 +4,11 @@
 #include "PlayerFixture.h"
 #include "PlayerGrid.h"
 #include "PlayerGridModel.h"
+#include "WindowTestSupport.h"
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QTest>
 
 #include <memory>
@@ -15,6 +17,16 @@ namespace {
 
 const QColor White(255, 255, 255);
 const QColor LightGrey(225, 225, 225);
+
+// How far apart the most different pixels of two pictures of one size are.
+int largestDistance(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max(largest, colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)));
+    return largest;
+}
 
 } // namespace
 
@@ -28,6 +40,7 @@ private slots:
 
     void rowColours();
     void currentCellMoves();
+    void focusFrame();
     void flags_data();
     void flags();
     void emptyViewShowsNoFlag();
@@ -116,6 +129,48 @@ void GridPaintingTest::currentCellMoves()
     m_form->FindDataOut();
     QCOMPARE(pixel(4, 2), LightGrey);
     QCOMPARE(pixel(6, 1), buttonFace());
+}
+
+// While the grid has the keyboard focus, the style's focus rectangle stands on the current cell's
+// edge, drawn over the cell; it follows the arrow keys and goes with the focus, and the inside
+// keeps the current cell's colour.
+void GridPaintingTest::focusFrame()
+{
+    show({Player{.country = ""}, Player{.country = ""}, Player{.country = ""}});
+    m_grid->setCurrentCell(4, 2);
+    const QImage plain = m_grid->grab(cellRect(4, 2)).toImage();
+
+    m_grid->setCurrentCell(4, 1);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_grid->setFocus();
+    QVERIFY(m_grid->hasFocus());
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QCOMPARE(m_grid->row(), 2);
+    const FocusMark mark = focusMark(currentCellPicture(m_grid), plain);
+    QVERIFY2(mark.markedEdge >= 0.4, qPrintable(QString::number(mark.markedEdge)));
+    QCOMPARE(mark.changedInside, 0);
+
+    // The style's own rectangle over the unfocused cell, on its edge: to a level a colour, where
+    // a widget's painting rounds antialiased corners other than an image's.
+    QImage framed = plain;
+    QStyleOptionFocusRect focus;
+    focus.initFrom(m_grid);
+    focus.rect = framed.rect();
+    focus.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    focus.backgroundColor = buttonFace();
+    QPainter painter(&framed);
+    painter.setClipRegion(QRegion(focus.rect).subtracted(focus.rect.adjusted(1, 1, -1, -1)));
+    m_grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, m_grid);
+    painter.end();
+    QVERIFY(largestDistance(m_grid->grab(cellRect(4, 2)).toImage(), framed) <= 3);
+    // The cell left behind has no frame.
+    const QImage left = m_grid->grab(cellRect(4, 1)).toImage();
+    QCOMPARE(left.pixelColor(0, 0), White);
+    QCOMPARE(left.pixelColor(left.width() - 1, left.height() - 1), White);
+
+    m_grid->clearFocus();
+    QCOMPARE(m_grid->grab(cellRect(4, 2)).toImage(), plain);
 }
 
 void GridPaintingTest::flags_data()

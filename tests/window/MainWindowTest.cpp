@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -71,6 +72,8 @@ private slots:
     void keysWorkWithoutVisibleMenu();
     void openShowsList();
     void openReplacesEarlierList();
+    void openedListShowsFirstRow_data();
+    void openedListShowsFirstRow();
     void cancelledOpenChangesNothing();
     void badFileShowsErrorAndKeepsWindowUsable();
     void clearRestoresCriteriaAndList();
@@ -82,6 +85,8 @@ private slots:
     void centredByItsFrame();
     void placement_data();
     void placement();
+    void fittedSize_data();
+    void fittedSize();
     void clock_data();
     void clock();
     void clockFormat_data();
@@ -160,7 +165,9 @@ void MainWindowTest::startState()
     QCOMPARE(grid->row(), 1);
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(grid->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // At the designed width every column shows, with no scroll bar for them.
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+    QCOMPARE(grid->columnAt(grid->viewport()->width() - 1), -1);
 
     for (int panel = 0; panel < 4; ++panel)
         QCOMPARE(m_form->panelText(panel), QString());
@@ -403,6 +410,44 @@ void MainWindowTest::openReplacesEarlierList()
     QCOMPARE(m_form->table().ViewIdx, QList<int32_t>({0}));
 }
 
+void MainWindowTest::openedListShowsFirstRow_data()
+{
+    QTest::addColumn<int>("players");
+    QTest::addColumn<bool>("breaksOff");
+    QTest::newRow("longer list") << 400 << false;
+    QTest::newRow("shorter list") << 60 << false;
+    QTest::newRow("list that breaks off with an error") << 300 << true;
+}
+
+// Whatever the list before showed, a list that opens shows its first rows from the top, the
+// current cell on its first row.
+void MainWindowTest::openedListShowsFirstRow()
+{
+    QFETCH(int, players);
+    QFETCH(bool, breaksOff);
+    const auto list = [this](int count, const QString &name, bool bad) {
+        QStringList records;
+        for (int i = 0; i < count; ++i)
+            records << record(QStringLiteral("Игрок %1").arg(i + 1), "Россия", "Зенит");
+        if (bad)
+            records << record("Плохой Игрок", "Чили", "Коло-Коло", "1x");
+        return writeMarketList(m_dir, records, name);
+    };
+    open(list(200, "first.mkl", false));
+    PlayerGrid *grid = m_form->grid();
+    grid->setCurrentCell(5, 150);
+    QVERIFY(grid->rowAt(0) > 100);
+
+    MessageBoxCatcher catcher;
+    open(list(players, "second.mkl", breaksOff));
+    QCOMPARE(catcher.shown.isEmpty(), !breaksOff);
+    QCOMPARE(m_form->panelText(3), QStringLiteral("Игроков: %1").arg(players));
+    QCOMPARE(grid->row(), 1);
+    QCOMPARE(grid->col(), 5);
+    QCOMPARE(grid->rowAt(0), 0);
+    QCOMPARE(grid->verticalScrollBar()->value(), 0);
+}
+
 void MainWindowTest::cancelledOpenChangesNothing()
 {
     open(writeMarketList(m_dir, {record("Иван Петров", "Россия", "Зенит")}, "first.mkl"));
@@ -522,6 +567,14 @@ void MainWindowTest::shrinkingKeepsHeaderAndOneRow()
     PlayerGrid *grid = m_form->grid();
     QTRY_COMPARE(m_form->size(), m_form->minimumSize());
     QCOMPARE(grid->pos(), QPoint(17, 190));
+    // The search frame, the toolbar and the status bar stay whole.
+    for (const char *name : {"GroupBox1", "ToolBar1", "StatusBar1"}) {
+        const auto *widget = child<QWidget>(name);
+        QVERIFY2(
+            m_form->rect().contains(QRect(widget->mapTo(m_form.get(), QPoint()), widget->size())),
+            name);
+    }
+    QCOMPARE(child<QStatusBar>("StatusBar1")->height(), 19);
     // The grid stays inside the window, showing its header row and a whole player row.
     QVERIFY(m_form->rect().contains(QRect(grid->mapTo(m_form.get(), QPoint()), grid->size())));
     const QRect firstCell = grid->visualRect(grid->model()->index(0, 0));
@@ -531,9 +584,7 @@ void MainWindowTest::shrinkingKeepsHeaderAndOneRow()
 
 void MainWindowTest::centredByItsFrame()
 {
-    // A size that fits the test's small screen, where the platform would push a wider window.
     TFormMercat form;
-    form.resize(600, 500);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The platform gives the window a frame, so frame and client area differ in size.
@@ -564,6 +615,35 @@ void MainWindowTest::placement()
     QFETCH(QRect, workArea);
     QFETCH(QPoint, topLeft);
     QCOMPARE(placedFrame(frame, workArea), QRect(topLeft, frame));
+}
+
+void MainWindowTest::fittedSize_data()
+{
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("fitted");
+    // openbox's frame: 1, 20, 1 and 5 screen pixels, as Qt rounds them at each scale.
+    QTest::newRow("1920 x 1080: designed size")
+        << QMargins(1, 20, 1, 5) << QRect(0, 0, 1920, 1080) << 1.0 << QSize(1042, 788);
+    QTest::newRow("1366 x 768 with a 32-pixel panel")
+        << QMargins(1, 20, 1, 5) << QRect(0, 0, 1366, 736) << 1.0 << QSize(1042, 711);
+    // Rounded per side, 20 + 5 screen pixels are 13 + 3 here, though they take 16.7.
+    QTest::newRow("150 % of 1920 x 1080: a pixel spare")
+        << QMargins(1, 13, 1, 3) << QRect(0, 0, 1280, 720) << 1.5 << QSize(1042, 703);
+    QTest::newRow("150 % of 1366 x 768: narrower and lower")
+        << QMargins(1, 13, 1, 3) << QRect(0, 0, 911, 512) << 1.5 << QSize(908, 495);
+    QTest::newRow("no frame, second screen")
+        << QMargins() << QRect(1920, 0, 1024, 768) << 1.0 << QSize(1024, 768);
+}
+
+void MainWindowTest::fittedSize()
+{
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, workArea);
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, fitted);
+    QCOMPARE(::fittedSize(QSize(1042, 788), frame, workArea, ratio), fitted);
 }
 
 void MainWindowTest::clock_data()

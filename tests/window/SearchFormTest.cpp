@@ -4,9 +4,11 @@
 #include "PlayerGrid.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
@@ -65,6 +67,8 @@ private slots:
     void numberPastMaximumCountsAsMaximum();
     void wheelChangesOnlyTheFocusedControl_data();
     void wheelChangesOnlyTheFocusedControl();
+    void listsScrollAndLookAsThePositionList_data();
+    void listsScrollAndLookAsThePositionList();
 
 private:
     template <typename T> T *child(const QString &name) const
@@ -248,6 +252,68 @@ void SearchFormTest::wheelChangesOnlyTheFocusedControl()
     QCOMPARE(state(), focused ? before + 1 : before);
     // Nothing around it gets the turn either.
     QCOMPARE(around.turns, 0);
+}
+
+void SearchFormTest::listsScrollAndLookAsThePositionList_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("items");
+    QTest::newRow("112 countries") << "ComboBoxExCountry" << 113;
+    QTest::newRow("100 000 clubs") << "ComboBoxClub" << 100'001;
+}
+
+void SearchFormTest::listsScrollAndLookAsThePositionList()
+{
+    QFETCH(QString, name);
+    QFETCH(int, items);
+    QTemporaryDir dir;
+    QStringList records;
+    for (int k = 0; k < 100'000; ++k) {
+        records << QStringLiteral("1/Игрок/Страна %1/Клуб %2/ЦП/24/60/35/70/95/0/2500/"
+                                  "0/0/0/0/0/0/0/0/0/0/5")
+                       .arg(k % 112)
+                       .arg(k);
+    }
+    m_form->openMarketList(writeMarketList(dir, records));
+
+    // Each list open on its second item, as the user sees it: rows, bar and highlight.
+    struct Shown
+    {
+        bool visible;
+        QRect row;
+        QImage picture;
+        QString delegate;
+        bool scrollBar;
+    };
+    const auto open = [](QComboBox *box) {
+        box->setCurrentIndex(1);
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        const bool visible = QTest::qWaitFor([list] { return list->isVisible(); });
+        const QRect row = list->visualRect(list->model()->index(1, 0));
+        const Shown shown = {visible, row, list->viewport()->grab().toImage(),
+                             QString::fromLatin1(list->itemDelegate()->metaObject()->className()),
+                             list->verticalScrollBar()->isVisible()};
+        box->hidePopup();
+        return shown;
+    };
+    auto *box = child<QComboBox>(name);
+    QCOMPARE(box->count(), items);
+    const Shown position = open(child<QComboBox>("ComboBoxPos"));
+    const Shown list = open(box);
+
+    QVERIFY(position.visible && list.visible);
+    QVERIFY(list.scrollBar);
+    QCOMPARE(list.row.height(), position.row.height());
+    QCOMPARE(list.delegate, position.delegate);
+    // The highlight's colour beside the text, on the current row and not on the next one.
+    const auto beside = [](const Shown &shown, int rows) {
+        return shown.picture.pixelColor(shown.row.left() + 2,
+                                        shown.row.center().y() + rows * shown.row.height());
+    };
+    QCOMPARE(beside(list, 0), beside(position, 0));
+    QCOMPARE(beside(list, 1), beside(position, 1));
+    QVERIFY(beside(list, 0) != beside(list, 1));
 }
 
 QTEST_MAIN(SearchFormTest)

@@ -14,15 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 for tool in wine xdotool import convert; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not found"; exit 77; }
 done
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display: run this test through OnXvfb.sh"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work/home"
-export HOME="$work/home" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX="$work/prefix"
-trap 'wineserver -k 2>/dev/null || true' EXIT
-trap 'exit 1' HUP INT TERM
-sh "$here/wine-prefixes.sh" "$WINEPREFIX" || { echo "FAIL: no wine prefix"; exit 1; }
+new_wine_prefix "$work"
 # Windows' own bitmap "MS Sans Serif" in the system's font folder, as every Windows has it.
 fonts=/usr/share/wine/fonts
 [ -f "$fonts/sserife.fon" ] || { echo "SKIP: no $fonts/sserife.fon (fonts-wine)"; exit 77; }

@@ -119,3 +119,17 @@ add_test(NAME FontScaleTest
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/OnXvfb.sh sh ${CMAKE_CURRENT_LIST_DIR}/FontScaleTest.sh
         ${PROJECT_BINARY_DIR}/installer/stage/Mercat.exe ${CMAKE_CURRENT_BINARY_DIR}/font-scale)
 set_tests_properties(FontScaleTest PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# The packaged program on a laptop's screen at 100 % and on 1920 x 1080 at 150 % (144 DPI): as wide
+# as designed, wholly on the screen with its status bar; the pictures stay in the build tree.
+foreach(screen_dpi "1366x768 96" "1920x1080 144")
+    separate_arguments(screen_dpi)
+    list(GET screen_dpi 0 screen)
+    list(GET screen_dpi 1 dpi)
+    add_test(NAME WindowFitTest.${screen}.${dpi}dpi
+        COMMAND sh ${PROJECT_SOURCE_DIR}/tests/OnXvfb.sh --screen ${screen}
+            sh ${CMAKE_CURRENT_LIST_DIR}/WindowFitTest.sh
+            ${PROJECT_BINARY_DIR}/installer/stage/Mercat.exe ${PROJECT_SOURCE_DIR}/examples/sample.mkl
+            ${dpi} ${CMAKE_CURRENT_BINARY_DIR}/window-fit/${screen}-${dpi})
+    set_tests_properties(WindowFitTest.${screen}.${dpi}dpi PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+endforeach()

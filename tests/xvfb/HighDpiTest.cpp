@@ -6,6 +6,8 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,7 +20,8 @@ class HighDpiTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void mainWindowKeepsItsLogicalSize();
+    void mainWindowFitsTheScreen();
+    void focusFrameShows();
     void flagCellShowsTheSharpPicture();
     void cardShowsTheSharpPicture();
     void otherPicturesComeInBothSizes();
@@ -65,12 +68,8 @@ qint64 distance(const QImage &a, const QImage &b)
 {
     qint64 sum = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            sum +=
-                qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
-        }
+        for (int x = 0; x < a.width(); ++x)
+            sum += colourDistance(a.pixelColor(x, y), b.pixelColor(x, y));
     return sum;
 }
 
@@ -115,12 +114,48 @@ void HighDpiTest::cleanupTestCase()
     m_form.reset();
 }
 
-void HighDpiTest::mainWindowKeepsItsLogicalSize()
+// The designed size where it fits the screen, else as tall as the screen, the status bar on it;
+// grabbed at the screen's pixels.
+void HighDpiTest::mainWindowFitsTheScreen()
 {
-    QCOMPARE(m_form->size(), QSize(1042, 788));
+    const QRect area = m_form->screen()->availableGeometry();
+    QCOMPARE(m_form->width(), 1042);
+    if (area.height() >= 788)
+        QCOMPARE(m_form->height(), 788);
+    else
+        QVERIFY2(m_form->height() >= area.height() - 2 && m_form->height() <= area.height(),
+                 qPrintable(QString::number(m_form->height())));
+    const auto *statusBar = childOf<QStatusBar>(m_form.get(), "StatusBar1");
+    QVERIFY(area.contains(QRect(statusBar->mapToGlobal(QPoint()), statusBar->size())));
     const QPixmap grabbed = m_form->grab();
     QCOMPARE(grabbed.devicePixelRatio(), m_scale);
-    QCOMPARE(grabbed.size(), (QSizeF(1042, 788) * m_scale).toSize());
+    QCOMPARE(grabbed.size(), (QSizeF(m_form->size()) * m_scale).toSize());
+}
+
+// The focus frame stands out on the current cell at the screen's pixels while the grid has the
+// focus; the grid so is kept for looking at.
+void HighDpiTest::focusFrameShows()
+{
+    PlayerGrid *grid = m_form->grid();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    grid->clearFocus();
+    grid->setCurrentCell(4, 2);
+    const QImage plain = currentCellPicture(grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 4, 1));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QVERIFY(grid->hasFocus());
+    QCOMPARE(grid->row(), 2);
+    const QImage framed = currentCellPicture(grid);
+    QCOMPARE(framed.size(),
+             (QSizeF(grid->visualRect(grid->currentIndex()).size()) * m_scale).toSize());
+    const FocusMark mark = focusMark(framed, plain);
+    QVERIFY2(mark.markedEdge >= 0.4, qPrintable(QString::number(mark.markedEdge)));
+    QCOMPARE(mark.changedInside, 0);
+    QVERIFY(grid->grab().save(QStringLiteral("focus-frame-%1%.png").arg(qRound(m_scale * 100))));
+
+    grid->clearFocus();
+    QCOMPARE(focusMark(currentCellPicture(grid), plain).markedEdge, 0.0);
 }
 
 void HighDpiTest::flagCellShowsTheSharpPicture()

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main.h"
+#include "PlayerFixture.h"
 #include "WindowTestSupport.h"
 
+#include <QFrame>
+#include <QGroupBox>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QWindow>
 
@@ -14,7 +19,7 @@ class WindowPlacementTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void mainWindowIsCentred();
+    void mainWindowFitsTheWorkArea();
     void sideWindowOpensCentredEveryTime_data();
     void sideWindowOpensCentredEveryTime();
     void messageBoxOpensOverTheWindow();
@@ -59,6 +64,9 @@ bool centredOnScreen(const QRect &frame, const QWidget *window)
 void WindowPlacementTest::initTestCase()
 {
     m_form = std::make_unique<TFormMercat>();
+    // More players than any of the screens shows at once.
+    addPlayers(m_form->table(), 100);
+    m_form->FindDataOut();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -68,11 +76,74 @@ void WindowPlacementTest::cleanupTestCase()
     m_form.reset();
 }
 
-void WindowPlacementTest::mainWindowIsCentred()
+// The designed window where it fits with its frame; else, along each side where it does not, as
+// large as the work area, the grid giving up rows and columns and the rest whole. The screen
+// with the window on it is kept for looking at, named after the screen and the frame.
+void WindowPlacementTest::mainWindowFitsTheWorkArea()
 {
-    const QRect frame = settledFrame(m_form.get());
-    QVERIFY2(centredOnScreen(frame, m_form.get()), qPrintable(describe(frame)));
-    QCOMPARE(m_form->size(), QSize(1042, 788));
+    TFormMercat *form = m_form.get();
+    const QRect frame = settledFrame(form);
+    const QRect area = form->screen()->availableGeometry();
+    const QSize border = frame.size() - form->size();
+    const QSize designed(1042, 788);
+    const bool wide = designed.width() + border.width() <= area.width();
+    const bool tall = designed.height() + border.height() <= area.height();
+
+    // The current cell in the picture as the user sees it after an arrow key.
+    PlayerGrid *grid = form->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 2, 1));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::qWait(100);
+    const QImage screen = form->screen()->grabWindow(0).toImage();
+    const QString name = QStringLiteral("window-%1x%2%3-%4%-%5.png")
+                             .arg(screen.width())
+                             .arg(screen.height())
+                             .arg(area == form->screen()->geometry() ? "" : "-panel")
+                             .arg(qRound(form->devicePixelRatio() * 100))
+                             .arg(border.isNull() ? "bare" : "framed");
+    QVERIFY(screen.save(name));
+    qInfo("%s: frame %s on a work area of %s", qPrintable(name), qPrintable(describe(frame)),
+          qPrintable(describe(area)));
+
+    QVERIFY2(centredOnScreen(frame, form), qPrintable(describe(frame)));
+    // Rounded to whole pixels of the scaled screen, a side may cross the work area by one.
+    QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(frame), qPrintable(describe(frame)));
+    if (wide)
+        QCOMPARE(form->width(), designed.width());
+    else
+        QVERIFY2(frame.width() >= area.width() - 2, qPrintable(describe(frame)));
+    if (tall)
+        QCOMPARE(form->height(), designed.height());
+    else
+        QVERIFY2(frame.height() >= area.height() - 2, qPrintable(describe(frame)));
+    QVERIFY(form->minimumSize().width() + border.width() <= area.width());
+    QVERIFY(form->minimumSize().height() + border.height() <= area.height());
+
+    // The search frame, the toolbar and the status bar whole and on the screen: from top to
+    // bottom always, and across where the screen is as wide as they are.
+    for (const char *name : {"GroupBox1", "ToolBar1", "StatusBar1"}) {
+        const auto *widget = childOf<QWidget>(form, name);
+        QRect inWindow(widget->mapTo(form, QPoint()), widget->size());
+        QRect shown(widget->mapToGlobal(QPoint()), widget->size());
+        if (!wide) {
+            inWindow.setLeft(0);
+            inWindow.setWidth(1);
+            shown.setLeft(area.left());
+            shown.setWidth(1);
+        }
+        QVERIFY2(form->rect().contains(inWindow), name);
+        QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(shown), name);
+    }
+    QCOMPARE(childOf<QGroupBox>(form, "GroupBox1")->size(), QSize(1008, 173));
+    QCOMPARE(childOf<QStatusBar>(form, "StatusBar1")->height(), 19);
+
+    // The grid gives up rows, and columns where the screen is too narrow, which it scrolls to.
+    QCOMPARE(grid->geometry().bottom(), form->centralWidget()->height() - 8);
+    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 0))));
+    QCOMPARE(grid->horizontalScrollBar()->isVisible(), !wide);
+    grid->setCurrentCell(13, 1);
+    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 13))));
+    grid->setCurrentCell(0, 1);
 }
 
 void WindowPlacementTest::sideWindowOpensCentredEveryTime_data()

@@ -81,7 +81,21 @@ void DistinctList::clear()
         m_own->clear();
 }
 
+namespace {
+
+// Thrown inside an ordering that is given up, to leave the sort and the threads at once.
+struct OrderingStopped
+{};
+
+} // namespace
+
 std::vector<int32_t> DistinctList::sortedOrder() const
+{
+    const std::atomic<bool> never = false;
+    return sortedOrder(never);
+}
+
+std::vector<int32_t> DistinctList::sortedOrder(const std::atomic<bool> &stop) const
 {
 #ifdef Q_OS_WIN
     // Qt's collation keys on Windows (from LCMapStringEx) do not rank as its comparison does.
@@ -98,6 +112,8 @@ std::vector<int32_t> DistinctList::sortedOrder() const
     // The collator may rank different texts equal; code units then keep the order fixed.
     const auto beforeBy = [&](const QCollator &collator) {
         return [&](int32_t a, int32_t b) {
+            if (stop.load(std::memory_order_relaxed))
+                throw OrderingStopped();
             const int ranked = UseKeys ? keys[size_t(a)]->compare(*keys[size_t(b)])
                                        : collator.compare(at(a), at(b));
             return ranked != 0 ? ranked < 0 : at(a) < at(b);
@@ -107,20 +123,28 @@ std::vector<int32_t> DistinctList::sortedOrder() const
     const int parts =
         std::clamp(int(size() >> 16), 1, std::clamp(QThread::idealThreadCount(), 1, 8));
     const auto partStart = [&](int part) { return order.begin() + size() * part / parts; };
-    runTogether(parts, [&](int part) {
+    try {
+        runTogether(parts, [&](int part) {
+            const QCollator collator(russian);
+            if (UseKeys) {
+                for (auto k = partStart(part); k != partStart(part + 1); ++k) {
+                    if (stop.load(std::memory_order_relaxed))
+                        throw OrderingStopped();
+                    keys[size_t(*k)].emplace(collator.sortKey(at(*k).toString()));
+                }
+            }
+            std::sort(partStart(part), partStart(part + 1), beforeBy(collator));
+        });
         const QCollator collator(russian);
-        if (UseKeys) {
-            for (auto k = partStart(part); k != partStart(part + 1); ++k)
-                keys[size_t(*k)].emplace(collator.sortKey(at(*k).toString()));
+        for (int width = 1; width < parts; width *= 2) {
+            for (int part = 0; part + width < parts; part += 2 * width) {
+                std::inplace_merge(partStart(part), partStart(part + width),
+                                   partStart(std::min(part + 2 * width, parts)),
+                                   beforeBy(collator));
+            }
         }
-        std::sort(partStart(part), partStart(part + 1), beforeBy(collator));
-    });
-    const QCollator collator(russian);
-    for (int width = 1; width < parts; width *= 2) {
-        for (int part = 0; part + width < parts; part += 2 * width) {
-            std::inplace_merge(partStart(part), partStart(part + width),
-                               partStart(std::min(part + 2 * width, parts)), beforeBy(collator));
-        }
+    } catch (const OrderingStopped &) {
+        return {};
     }
     return order;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,6 +46,8 @@ public:
 
     // The positions of the values in Russian alphabetical order, whatever the system's locale.
     std::vector<int32_t> sortedOrder() const;
+    // The same, given up as soon as stop is set: then empty.
+    std::vector<int32_t> sortedOrder(const std::atomic<bool> &stop) const;
     QStringList sortedValues() const;
 
 private:

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenDialog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -9,6 +11,9 @@
 #include <QIdentityProxyModel>
 #include <QScrollBar>
 #include <QTreeView>
+
+#include <array>
+#include <cmath>
 
 namespace {
 
@@ -20,9 +25,28 @@ enum Column
     DateColumn
 };
 
-// The texts Qt's file list shows in English or in units a Russian desktop does not use:
-// "Folder" as a type, and sizes in MiB.
-class RussianFileTexts final : public QIdentityProxyModel
+// A file's size as a Russian desktop writes it: "159 байт", "2 КБ", "9,98 МБ". Qt's list takes
+// its units from its locale data, which has "байты" after any number and "кБ"; the words come
+// from our translation, which agrees them with the number.
+QString fileSizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QCoreApplication::translate("OpenDialog", "%Ln byte(s)", nullptr, int(bytes));
+    const std::array<const char *, 4> units = {"%1 KB", "%1 MB", "%1 GB", "%1 TB"};
+    double size = double(bytes) / 1024;
+    size_t unit = 0;
+    while (size >= 1024 && unit + 1 < units.size()) {
+        size /= 1024;
+        ++unit;
+    }
+    // Two decimals at most, and none that are zero.
+    const double rounded = std::round(size * 100) / 100;
+    return QCoreApplication::translate("OpenDialog", units[unit])
+        .arg(QLocale::system().toString(rounded, 'f', QLocale::FloatingPointShortest));
+}
+
+// Sizes in the file list as fileSizeText writes them.
+class RussianFileSizes final : public QIdentityProxyModel
 {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -30,15 +54,12 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
-        if (role != Qt::DisplayRole || !files || !index.isValid())
+        if (role != Qt::DisplayRole || !files || !index.isValid() || index.column() != SizeColumn)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
-        if (index.column() == TypeColumn && files->isDir(source))
-            return QStringLiteral("Папка");
-        if (index.column() == SizeColumn && !files->isDir(source))
-            return QLocale::system().formattedDataSize(files->size(source), 2,
-                                                       QLocale::DataSizeTraditionalFormat);
-        return QIdentityProxyModel::data(index, role);
+        if (files->isDir(source))
+            return QIdentityProxyModel::data(index, role);
+        return fileSizeText(files->size(source));
     }
 };
 
@@ -93,13 +114,12 @@ private:
 
 void setUpOpenDialog(QFileDialog &dialog)
 {
-    dialog.setProxyModel(new RussianFileTexts(&dialog));
+    dialog.setProxyModel(new RussianFileSizes(&dialog));
     auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     if (!view)
         return;
     const QLocale locale = QLocale::system();
-    widen(view, SizeColumn,
-          {locale.formattedDataSize(999'990'000, 2, QLocale::DataSizeTraditionalFormat)});
+    widen(view, SizeColumn, {fileSizeText(1'073'000'000)});
     widen(view, TypeColumn, {QStringLiteral("Текстовый документ"), QStringLiteral("Папка")});
     widen(view, DateColumn,
           {locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat)});
@@ -111,10 +131,12 @@ void setUpOpenDialog(QFileDialog &dialog)
     new WidenOnShow(&dialog, view);
 }
 
-QString chooseMarketListFile(QWidget *parent)
+QString chooseMarketListFile(QWidget *parent, const QString &folder)
 {
     QFileDialog dialog(parent, QString(), QString(), QStringLiteral("Меркат (*.mkl)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // Set after the dialog is made, which takes a folder of its own from Qt's saved state.
+    dialog.setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
     setUpOpenDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};

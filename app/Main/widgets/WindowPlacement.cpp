@@ -7,9 +7,17 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
+
+// What a window that fits its screen keeps: the size it was made with and its least size.
+struct Fit
+{
+    QSize designed;
+    QSize least;
+};
 
 // The frame as the window system reports it. A frame thicker than its window is one measured
 // while the window manager takes the window or gives it back, and is not to be trusted.
@@ -25,12 +33,18 @@ std::optional<QMargins> frameMargins(const QWidget *window)
 
 // The client area is placed, not the frame: a position that includes the frame is taken by
 // some window managers for the client's own, and by others for the frame's.
-void placeCentred(QWidget *window, QMargins frame)
+void placeCentred(QWidget *window, QMargins frame, const std::optional<Fit> &fit)
 {
     const QScreen *screen = window->screen();
     if (!screen)
         return;
-    const QRect outer = placedFrame(window->size().grownBy(frame), screen->availableGeometry());
+    const QRect workArea = screen->availableGeometry();
+    if (fit) {
+        const qreal ratio = window->devicePixelRatio();
+        window->setMinimumSize(fittedSize(fit->least, frame, workArea, ratio));
+        window->resize(fittedSize(fit->designed, frame, workArea, ratio));
+    }
+    const QRect outer = placedFrame(window->size().grownBy(frame), workArea);
     window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
 }
 
@@ -41,9 +55,10 @@ class PlaceWhenFramed final : public QObject
 public:
     static constexpr char Name[] = "placeWhenFramed";
 
-    PlaceWhenFramed(QWidget *window, QMargins placedWith)
+    PlaceWhenFramed(QWidget *window, QMargins placedWith, std::optional<Fit> fit)
         : QObject(window)
         , m_placedWith(placedWith)
+        , m_fit(fit)
     {
         setObjectName(QLatin1String(Name));
         window->installEventFilter(this);
@@ -62,7 +77,7 @@ protected:
             const std::optional<QMargins> frame = frameMargins(window);
             if (frame && *frame != m_placedWith) {
                 m_placedWith = *frame;
-                placeCentred(window, *frame);
+                placeCentred(window, *frame, m_fit);
             }
         }
         return false;
@@ -70,7 +85,18 @@ protected:
 
 private:
     QMargins m_placedWith;
+    std::optional<Fit> m_fit;
 };
+
+void place(QWidget *window, const std::optional<Fit> &fit)
+{
+    const QLatin1String name(PlaceWhenFramed::Name);
+    for (QObject *earlier : window->findChildren<QObject *>(name, Qt::FindDirectChildrenOnly))
+        delete earlier;
+    const QMargins frame = frameMargins(window).value_or(QMargins());
+    placeCentred(window, frame, fit);
+    new PlaceWhenFramed(window, frame, fit);
+}
 
 } // namespace
 
@@ -83,12 +109,21 @@ QRect placedFrame(QSize frame, const QRect &workArea)
     return placed;
 }
 
+QSize fittedSize(QSize designed, QMargins frame, const QRect &workArea, qreal devicePixelRatio)
+{
+    // At a fractional scale each side of the frame is rounded on its own, so together they may
+    // be a pixel wider than they say.
+    const int rounding = devicePixelRatio == std::floor(devicePixelRatio) ? 0 : 1;
+    const QSize room = workArea.size().shrunkBy(frame) - QSize(rounding, rounding);
+    return designed.boundedTo(room).expandedTo(QSize(1, 1));
+}
+
 void centreOnScreen(QWidget *window)
 {
-    const QLatin1String name(PlaceWhenFramed::Name);
-    for (QObject *earlier : window->findChildren<QObject *>(name, Qt::FindDirectChildrenOnly))
-        delete earlier;
-    const QMargins frame = frameMargins(window).value_or(QMargins());
-    placeCentred(window, frame);
-    new PlaceWhenFramed(window, frame);
+    place(window, std::nullopt);
+}
+
+void fitOnScreen(QWidget *window)
+{
+    place(window, Fit{window->size(), window->minimumSize()});
 }

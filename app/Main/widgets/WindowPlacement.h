@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
@@ -14,3 +15,11 @@ QRect placedFrame(QSize frame, const QRect &workArea);
 // frames a window only once it is mapped, so a window shown for the first time is put there
 // again as soon as its frame is known.
 void centreOnScreen(QWidget *window);
+
+// The client size of a window with this frame on a work area: the designed size along each side
+// where it fits, else as much as the work area leaves beside the frame.
+QSize fittedSize(QSize designed, QMargins frame, const QRect &workArea, qreal devicePixelRatio);
+
+// As centreOnScreen, with the window's size and least size first made to fit the work area as
+// fittedSize says; the sizes it has now are the ones it keeps where they fit.
+void fitOnScreen(QWidget *window);
