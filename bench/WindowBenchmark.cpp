@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchmarkSupport.h"
 #include "Main.h"
+#include "MemoryReserve.h"
 #include "ParallelPass.h"
 #include "PlayerGrid.h"
 
@@ -226,6 +227,8 @@ void registerBenchmarks(int players)
 
 int main(int argc, char **argv)
 {
+    // Malloc as the program sets it up, so that its loads are measured as they run there.
+    MemoryReserve::setUpMalloc();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool large = takeLargeOption(argc, argv);
     QApplication app(argc, argv);
