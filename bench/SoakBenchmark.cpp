@@ -193,6 +193,9 @@ int main(int argc, char **argv)
     // Malloc as the program sets it up: what it gives back is what is measured.
     MemoryReserve::setUpMalloc();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The workbooks go to a folder of this run's own: they are named by the second they are made.
+    const QTemporaryDir workbookDir;
+    qputenv("TMPDIR", QFile::encodeName(workbookDir.path()));
     takeOption(argc, argv, "rounds", rounds);
     takeOption(argc, argv, "players", players);
     QApplication app(argc, argv);
