@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows package: the program with the Qt and GCC runtime DLLs it runs on, the sample list,
-# the user's read-me and the licence notices, as Mercat-<version>-win64.zip and as the installer
-# Mercat-<version>-win64-setup.exe.
+# the user's read-me, the program's licence and the licence notices, as Mercat-<version>-win64.zip
+# and as the installer Mercat-<version>-win64-setup.exe.
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsRuntime.cmake)
 
 install(TARGETS Mercat RUNTIME DESTINATION .)
@@ -27,6 +27,8 @@ add_custom_target(windows_runtime ALL
     VERBATIM)
 install(DIRECTORY ${runtime_dir}/ DESTINATION .)
 install(FILES packaging/windows/Readme.txt examples/sample.mkl DESTINATION .)
+# The program's own licence beside it, named as the read-me names it.
+install(FILES COPYING DESTINATION . RENAME COPYING.txt)
 install(DIRECTORY packaging/windows/licences/ DESTINATION licences)
 
 set(CPACK_GENERATOR ZIP)
@@ -53,6 +55,7 @@ file(CONFIGURE OUTPUT ${installer_dir}/settings.nsh CONTENT [[
 !define OUTFILE "@installer@"
 !define ICON "@CMAKE_BINARY_DIR@/app/Mercat.ico"
 !define README "Readme.txt"
+!define LICENCE "@PROJECT_SOURCE_DIR@/COPYING"
 !define FILES "@installer_dir@/files.nsh"
 !define UNFILES "@installer_dir@/unfiles.nsh"
 ]] @ONLY)
@@ -65,7 +68,7 @@ add_custom_command(OUTPUT ${installer}
             ${PROJECT_SOURCE_DIR}/packaging/windows/Mercat.nsi
     DEPENDS Mercat ${runtime_copies} ${CMAKE_BINARY_DIR}/app/Mercat.ico ${installer_dir}/settings.nsh
             ${PROJECT_SOURCE_DIR}/packaging/windows/Mercat.nsi
-            ${PROJECT_SOURCE_DIR}/packaging/windows/Readme.txt
+            ${PROJECT_SOURCE_DIR}/packaging/windows/Readme.txt ${PROJECT_SOURCE_DIR}/COPYING
             ${PROJECT_SOURCE_DIR}/cmake/InstallerFiles.cmake ${licences}
             ${PROJECT_SOURCE_DIR}/examples/sample.mkl
     VERBATIM)

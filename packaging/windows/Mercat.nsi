@@ -1,6 +1,6 @@
 ; SPDX-License-Identifier: GPL-3.0-or-later
 ; The installer of Меркат for Windows, for makensis (Debian's nsis). The build passes SETTINGS,
-; a file of !defines (VERSION, AUTHOR, STAGE, FILES, UNFILES, OUTFILE, ICON, README).
+; a file of !defines (VERSION, AUTHOR, STAGE, FILES, UNFILES, OUTFILE, ICON, README, LICENCE).
 !include "${SETTINGS}"
 
 Unicode true
@@ -42,6 +42,11 @@ BrandingText "Меркат ${VERSION}"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\${README}"
 
 !insertmacro MUI_PAGE_WELCOME
+; The GPL asks no consent to use the program: the page shows it with a plain "Далее".
+!define MUI_LICENSEPAGE_TEXT_TOP "Меркат — свободная программа, лицензия GNU GPL версии 3 или более поздней."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Лицензия разрешает использовать, изучать, изменять и распространять Меркат; принимать её для установки не нужно."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENCE}"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -56,7 +61,7 @@ VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileDescription" "Установка пр
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "CompanyName" "${AUTHOR}"
-VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "© ${AUTHOR}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "© ${AUTHOR}. Лицензия GNU GPL версии 3 или более поздней."
 
 Function .onInit
     !insertmacro MULTIUSER_INIT

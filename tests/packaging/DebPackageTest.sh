@@ -49,14 +49,22 @@ for file in ./usr/bin/Mercat ./usr/share/applications/$AppId.desktop \
     ./usr/share/icons/hicolor/256x256/apps/$AppId.png ./usr/share/doc/mercat/copyright; do
     echo "$contents" | grep -qx "$file" || fail "the package holds no $file"
 done
-# Debian's machine-readable copyright format, which says that the licence is not decided yet.
+# Debian's machine-readable copyright format: the program under GPL-3+, and every licence that a
+# Files paragraph names given in a paragraph of its own, with its text.
 copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/mercat/copyright)
 echo "$copyright" | head -n 1 |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "the copyright file is not in Debian's machine-readable format"
-echo "$copyright" | grep -q '^Files: \*$' || fail "the copyright file has no Files: * paragraph"
-echo "$copyright" | grep -q 'licence has not been decided yet' ||
-    fail "the copyright file does not say that the licence is undecided"
+echo "$copyright" | awk 'BEGIN { RS = ""; FS = "\n" }
+    $1 == "Files: *" { found = 1; if ($0 !~ /\nLicense: GPL-3\+(\n|$)/) wrong = 1 }
+    END { exit !found || wrong }' ||
+    fail "the copyright file's Files: * paragraph is not under GPL-3+"
+unexplained=$(echo "$copyright" | awk 'BEGIN { RS = ""; FS = "\n" }
+    $1 ~ /^Files:/ { for (i = 2; i <= NF; i++) if (sub(/^License: /, "", $i)) {
+        n = split($i, names, / (and|or) /); for (j = 1; j <= n; j++) used[names[j]] = 1 } }
+    $1 ~ /^License: / && NF > 1 && $2 ~ /^ / { sub(/^License: /, "", $1); given[$1] = 1 }
+    END { for (name in used) if (!(name in given)) print name }')
+[ -z "$unexplained" ] || fail "the copyright file gives no text for: $unexplained"
 # Only the program and its desktop files: no test, tool or build leftovers.
 stray=$(echo "$contents" | grep -v '/$' | grep -v -e '^./usr/bin/Mercat$' -e '^./usr/share/' || true)
 [ -z "$stray" ] || fail "the package also holds: $stray"

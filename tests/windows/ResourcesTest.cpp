@@ -81,6 +81,9 @@ int main(int argc, char **argv)
     const std::u16string_view author = AboutSettings::AuthorName;
     check(versionString(info, L"CompanyName") == std::wstring(author.begin(), author.end()),
           "its company is the About window's author");
+    check(versionString(info, L"LegalCopyright").find(L"GNU GPL версии 3 или более поздней") !=
+              std::wstring::npos,
+          "its copyright names its licence");
 
     const HMODULE module = LoadLibraryExW(
         program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
