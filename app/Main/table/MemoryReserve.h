@@ -31,9 +31,9 @@ bool hold();
 // Gives the reserve back to the system.
 void release();
 
-// Whether this many bytes could be allocated now, besides the reserve: mapped (elsewhere
-// allocated), then given back, and on Linux also as much memory available in the machine
-// (MemAvailable).
+// Whether this many bytes could be allocated now, besides the reserve: mapped untouched (on
+// Windows allocated), then given back, and on Linux also as much memory available in the
+// machine (MemAvailable).
 bool hasRoom(size_t bytes);
 // Throws std::bad_alloc unless hasRoom(bytes): called before work that may not fail halfway.
 void requireRoom(size_t bytes);
