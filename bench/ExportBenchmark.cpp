@@ -19,10 +19,7 @@ namespace {
 struct DiscardingProgram final : SpreadsheetProgram
 {
     bool isRegistered() override { return true; }
-    QString open(const QString &path) override
-    {
-        return QFile::remove(path) ? QString() : QStringLiteral("not written");
-    }
+    bool open(const QString &path, std::function<void()>) override { return QFile::remove(path); }
 };
 
 // Counts the late-bound calls on their way to the objects they are meant for.
@@ -164,6 +161,49 @@ static void BM_ReadViewTexts(benchmark::State &state)
     }
 }
 
+// Players whose names and clubs are as long as a cell holds: control characters, which the
+// workbook writes as seven bytes each, or Cyrillic letters, two bytes each in UTF-8. The peak
+// memory of the export against the memory of the filled list alone.
+static void BM_ExportLongCells(benchmark::State &state)
+{
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const bool controls = state.range(1) == 0;
+    QString text(32767, QChar(u'я'));
+    if (controls) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = QChar(char16_t(1 + i % 31));
+    }
+    restartPeak();
+    const double before = statusMegabytes("VmRSS:");
+    PlayerTable table;
+    Player player;
+    // Each text of its own, so that the table holds every one of them.
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        const QString number = QString::number(i);
+        player.name = number + text.mid(number.size());
+        player.club = text.mid(number.size()) + number;
+        addPlayer(table, player);
+    }
+    table.showAllPlayers();
+    PlayerGridModel grid(table);
+    grid.setView(table.ViewIdx);
+    restartPeak();
+    const double loaded = statusMegabytes("VmRSS:");
+
+    const auto cellText = [&grid](int column, int row) { return grid.cellText(column, row); };
+    WorkbookAutomation workbook(std::make_unique<DiscardingProgram>());
+    for (auto _ : state)
+        exportToExcel(
+            workbook, int32_t(table.ViewIdx.size() + 1), PlayerGridModel::ColumnCount, cellText,
+            [](int32_t, int32_t) {}, [] {});
+    const double peak = statusMegabytes("VmHWM:");
+    state.counters["before_load_MB"] = before;
+    state.counters["loaded_list_MB"] = loaded;
+    state.counters["export_peak_MB"] = peak;
+    state.counters["peak_over_list"] = peak / loaded;
+}
+
 // A view of that many players through the workbook back end, written to a real file.
 static void BM_ExportToWorkbook(benchmark::State &state)
 {
@@ -201,6 +241,16 @@ int main(int argc, char **argv)
         ->Arg(FullSheet)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // 5 000 players of two such cells: 650 MB of list, 2.3 GB of sheet XML with control
+    // characters, 650 MB with letters.
+    benchmark::RegisterBenchmark("BM_ExportLongCells", BM_ExportLongCells)
+        ->Args({5000, 0})
+        ->Args({5000, 1})
+        ->ArgNames({"players", "letters"})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ExportToWorkbook", BM_ExportToWorkbook)
         ->Arg(1000)

@@ -37,10 +37,10 @@ int workbooks = 0;
 struct DiscardingProgram final : SpreadsheetProgram
 {
     bool isRegistered() override { return true; }
-    QString open(const QString &path) override
+    bool open(const QString &path, std::function<void()>) override
     {
         ++workbooks;
-        return QFile::remove(path) ? QString() : QStringLiteral("not written");
+        return QFile::remove(path);
     }
 };
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExcelExportCalls.h"
 #include "Main.h"
+#include "PlainText.h"
 #include "PlayerGrid.h"
 #include "ProgressPanel.h"
 #include "ui_Main.h"
 
+#include <QLocale>
 #include <QMessageBox>
 
 bool TFormMercat::IsOLEObjectInstalled(const QString &Name)
@@ -26,11 +28,18 @@ void TFormMercat::ToolButtonExcelClick()
     ProgressPanel panel(m_panels[0], exportProgressMilliseconds);
     panel.start(QStringLiteral("Экспорт ..."));
 
+    // A program that cannot open the workbook may say so only after the command has ended.
+    automation->reportLateFailures([this](const AutomationError &error) {
+        showErrorMessage(this, QString::fromStdU16String(error.text()));
+    });
     const PlayerGrid *grid = ui->StringGrid1;
-    // The rows read so far, repainted now and then: painting costs more than a window of rows.
-    const auto progress = [&panel](int32_t row, int32_t rows) {
-        panel.showIfDue(
-            [row, rows] { return QStringLiteral("строка %1 из %2").arg(row).arg(rows); });
+    // The players read so far, repainted now and then: painting costs more than a window of
+    // rows. The digits are grouped as Russian groups them, with no-break spaces.
+    const auto progress = [&panel](int32_t players, int32_t all) {
+        panel.showIfDue([players, all] {
+            const QLocale russian(QLocale::Russian, QLocale::Russia);
+            return QStringLiteral("%1 из %2").arg(russian.toString(players), russian.toString(all));
+        });
     };
     exportToExcel(
         *automation, int32_t(m_table.ViewIdx.size() + 1), grid->colCount(),

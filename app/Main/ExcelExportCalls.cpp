@@ -2,6 +2,8 @@
 #include "ExcelExportCalls.h"
 
 #include "Errors.h"
+#include "PlayerGridModel.h"
+#include "SheetText.h"
 
 namespace {
 
@@ -21,6 +23,21 @@ void put(AutomationObject &object, std::u16string_view member, Argument value)
     object.call(member, InvokeKind::PropertyPut, {&value, 1});
 }
 
+// Names the cell as the user finds it in the grid: the player's "№" and name, and the column.
+[[noreturn]] void throwCellTooLong(const std::function<QString(int column, int row)> &cellText,
+                                   int column, int row)
+{
+    // A name that is itself too long is cut, so that the message stays readable.
+    constexpr qsizetype ShownName = 40;
+    QString name = cellText(2, row);
+    if (name.size() > ShownName)
+        name = name.left(ShownName) + u'…';
+    throw Error(QStringLiteral("Игрок № %1 \"%2\", столбец \"%3\": в ячейке больше %4 знаков, "
+                               "столько лист не вмещает")
+                    .arg(cellText(0, row), name, PlayerGridModel::columnHeader(column))
+                    .arg(MostCellUnits));
+}
+
 } // namespace
 
 void checkFitsWorksheet(qsizetype players)
@@ -37,14 +54,19 @@ TextArray streamedGridTexts(int32_t rows, int32_t columns,
     return TextArray(
         rows, columns,
         [cellText, progress, rows, columns](TextArray &window, int32_t first, int32_t count) {
-            for (int32_t r = first; r < first + count; ++r) {
+            int32_t r = first;
+            for (; r < first + count && !window.full(); ++r) {
                 for (int32_t c = 1; c <= columns; ++c) {
                     const QString text = cellText(c - 1, r - 1);
-                    window.append({reinterpret_cast<const char16_t *>(text.utf16()),
-                                   std::size_t(text.size())});
+                    // QString counts UTF-16 units, as the worksheet's limit does.
+                    if (std::size_t(text.size()) > MostCellUnits)
+                        throwCellTooLong(cellText, c - 1, r - 1);
+                    appendSheetText(window, {reinterpret_cast<const char16_t *>(text.utf16()),
+                                             std::size_t(text.size())});
                 }
             }
-            progress(first + count - 1, rows);
+            // Sheet row r - 1 was the last one read, and row 1 holds the header.
+            progress(r - 2, rows - 1);
         });
 }
 

@@ -13,11 +13,13 @@ inline constexpr int32_t WorksheetRows = 1048576;
 // Refuses, with an Error, a view of more players than a worksheet holds below its header.
 void checkFitsWorksheet(qsizetype players);
 
-// The rows of the worksheet read from the grid so far, and all its rows.
-using ExportProgress = std::function<void(int32_t rowsRead, int32_t rows)>;
+// The players read from the grid so far, and all the players below the header row.
+using ExportProgress = std::function<void(int32_t playersRead, int32_t players)>;
 
-// The grid's rows × columns texts as a streamed array: read from cellText(column, row), counted
-// from 0, a window of rows at a time, telling progress after each window.
+// The grid's rows × columns texts as a streamed array of sheet texts (SheetText.h): read from
+// cellText(column, row), counted from 0, a window of rows (or of bytes) at a time, telling
+// progress after each window. A text longer than a cell holds throws an Error that names the player
+// and the column.
 TextArray streamedGridTexts(int32_t rows, int32_t columns,
                             const std::function<QString(int column, int row)> &cellText,
                             const ExportProgress &progress);

@@ -4,8 +4,11 @@
 
 #include "ComAutomation.h"
 
+#include "SheetText.h"
+
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -286,6 +289,86 @@ void argumentsAsSent()
     CHECK(returned.references == 1);
 }
 
+// The texts as Excel receives them in the bulk put: a whole number as it stands, every other
+// text after the apostrophe that keeps Excel from reading it as typed input.
+void sheetTextsAsSent()
+{
+    struct Case
+    {
+        std::u16string_view text;
+        std::u16string_view sent;
+    };
+    const Case cases[] = {
+        {u"12500", u"12500"},
+        {u"-1", u"-1"},
+        {u"0", u"0"},
+        {u"123456789012345", u"123456789012345"},
+        {u"1234567890123456", u"'1234567890123456"},
+        {u"007", u"'007"},
+        {u"-0", u"'-0"},
+        {u"01.02", u"'01.02"},
+        {u"1,5", u"'1,5"},
+        {u"=1+1", u"'=1+1"},
+        {u"+1", u"'+1"},
+        {u"@SUM(A1)", u"'@SUM(A1)"},
+        {u"=HYPERLINK(\"http://example.com\")", u"'=HYPERLINK(\"http://example.com\")"},
+        {u"=cmd|' C calc'!A0", u"'=cmd|' C calc'!A0"},
+        {u"\t=1", u"'\t=1"},
+        {u"\r=1", u"'\r=1"},
+        {u"'007", u"''007"},
+        {u"_x0041_", u"'_x0041_"},
+        {u"Иван Петров", u"'Иван Петров"},
+        {u"\U0001F600\uFFFE", u"'\U0001F600\uFFFE"},
+        {u"", u""},
+    };
+    constexpr int32_t count = int32_t(std::size(cases));
+    TextArray texts(count, 1);
+    for (const Case &c : cases)
+        appendSheetText(texts, c.text);
+
+    FakeDispatch target;
+    bool checked = false;
+    target.onInvoke = [&](WORD, DISPPARAMS *params, VARIANT *) {
+        checked = true;
+        const VARIANT *array = V_VARIANTREF(&params->rgvarg[0]);
+        const auto *elements = static_cast<const VARIANT *>(V_ARRAY(array)->pvData);
+        for (int32_t i = 0; i < count; ++i) {
+            currentCase = "sheet text";
+            CHECK(text(elements[i]) == cases[i].sent);
+        }
+        currentCase = "";
+    };
+    target.AddRef();
+    {
+        ComObject handle(&target);
+        const Argument value[] = {TextArrayRef{&texts}};
+        handle.call(u"Value", InvokeKind::PropertyPut, value);
+    }
+    CHECK(checked);
+
+    // A source that fails midway ends the put before Excel sees it, with its own error.
+    FakeDispatch untouched;
+    untouched.onInvoke = [](WORD, DISPPARAMS *, VARIANT *) { CHECK(!"the put reached Excel"); };
+    const TextArray failing(2, 1, [](TextArray &window, int32_t first, int32_t) {
+        window.append(u"1");
+        if (first == 1)
+            throw std::runtime_error("cell too long");
+    });
+    untouched.AddRef();
+    bool thrown = false;
+    {
+        ComObject handle(&untouched);
+        const Argument value[] = {TextArrayRef{&failing}};
+        try {
+            handle.call(u"Value", InvokeKind::PropertyPut, value);
+        } catch (const std::runtime_error &error) {
+            thrown = std::string(error.what()) == "cell too long";
+        }
+    }
+    CHECK(thrown);
+    CHECK(untouched.references == 1);
+}
+
 void failuresAsReported()
 {
     struct Case
@@ -361,6 +444,7 @@ int main()
         registeredServers(com);
         dictionaryCalls(com);
         argumentsAsSent();
+        sheetTextsAsSent();
         failuresAsReported();
     }
     std::printf("%d passed, %d failed\n", passed, failed);

@@ -20,6 +20,7 @@ exe="$work_dir/ComAutomationTest.exe"
 "$compiler" -std=c++20 -O1 -Wall -Wextra -static -I"$source_dir/app/Main/automation" \
     "$source_dir/app/Main/automation/Automation.cpp" \
     "$source_dir/app/Main/automation/ComAutomation.cpp" \
+    "$source_dir/app/Main/automation/SheetText.cpp" \
     "$source_dir/tests/com/ComAutomationTest.cpp" \
     -lole32 -loleaut32 -luuid -o "$exe" || exit 1
 

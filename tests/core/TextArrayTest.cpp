@@ -29,6 +29,7 @@ private slots:
     void copiesShareUntilOneAppends();
     void noCellPastTheLast();
     void streamedArrayReadsWindowsAsAsked();
+    void streamedWindowStopsWhenFull();
 };
 
 void TextArrayTest::cellsReadBackAcrossBlocks()
@@ -123,6 +124,28 @@ void TextArrayTest::streamedArrayReadsWindowsAsAsked()
     QCOMPARE(qt(copy.at(rows + 1, 1)), QString());
     TextArray writable = texts;
     QVERIFY_THROWS_EXCEPTION(AutomationError, writable.append(u"x"));
+}
+
+// Rows of a megabyte each: a window holds a few MiB of them, not a few thousand rows.
+void TextArrayTest::streamedWindowStopsWhenFull()
+{
+    const int32_t rows = 30;
+    const auto cell = [](int32_t r) { return QString(1000000, QChar(u'a' + r % 26)); };
+    QList<int32_t> firsts;
+    const TextArray texts(rows, 1, [&](TextArray &window, int32_t first, int32_t count) {
+        firsts << first;
+        for (int32_t r = first; r < first + count && !window.full(); ++r)
+            window.append(view(cell(r)));
+    });
+    for (int32_t r = 1; r <= rows; ++r)
+        QVERIFY2(qt(texts.at(r, 1)) == cell(r), qPrintable(QString::number(r)));
+    QVERIFY(firsts.size() > 3);
+    for (qsizetype i = 1; i < firsts.size(); ++i) {
+        const int32_t windowRows = firsts[i] - firsts[i - 1];
+        QVERIFY2(windowRows >= 1 &&
+                     windowRows * 1000000 <= int32_t(TextArray::WindowBytes) + 1000000,
+                 qPrintable(QString::number(windowRows)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TextArrayTest)

@@ -2,6 +2,7 @@
 #include "WorkbookAutomation.h"
 
 #include "ExcelExportCalls.h"
+#include "WorkbookParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,18 +21,21 @@ QString qt(std::u16string_view text)
     return QString::fromUtf16(text.data(), text.size());
 }
 
-// Stands in for the desktop's program and keeps the files it was handed.
+// Stands in for the desktop's program and keeps the files it was handed and the failure it may
+// tell of later.
 struct StandInProgram final : SpreadsheetProgram
 {
     bool registered = true;
-    QString refusal;
+    bool refuses = false;
     QStringList opened;
+    std::function<void()> failedLater;
 
     bool isRegistered() override { return registered; }
-    QString open(const QString &path) override
+    bool open(const QString &path, std::function<void()> failed) override
     {
         opened << path;
-        return refusal;
+        failedLater = std::move(failed);
+        return !refuses;
     }
 };
 
@@ -58,6 +62,11 @@ private slots:
     void cleanup();
 
     void visibleWritesNewWorkbookAndOpensIt();
+    void cellsAsExcelKeepsThem_data();
+    void cellsAsExcelKeepsThem();
+    void longCellsCrossPieces();
+    void writerCountsUtf16Units_data();
+    void writerCountsUtf16Units();
     void writeFailureSaysWhatHappened_data();
     void writeFailureSaysWhatHappened();
     void callsOutsideTheModelFail_data();
@@ -120,6 +129,133 @@ void WorkbookAutomationTest::visibleWritesNewWorkbookAndOpensIt()
     }
 }
 
+namespace {
+
+QByteArray textCell(const QByteArray &xml)
+{
+    const bool spaced = xml.startsWith(' ') || xml.endsWith(' ');
+    return R"(<c r="A1" s="1" t="inlineStr"><is>)" +
+           QByteArray(spaced ? R"(<t xml:space="preserve">)" : "<t>") + xml + "</t></is></c>";
+}
+
+QByteArray numberCell(const QByteArray &digits)
+{
+    return R"(<c r="A1"><v>)" + digits + "</v></c>";
+}
+
+} // namespace
+
+void WorkbookAutomationTest::cellsAsExcelKeepsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("cell");
+
+    QTest::newRow("whole number") << "12500" << numberCell("12500");
+    QTest::newRow("negative number") << "-1" << numberCell("-1");
+    QTest::newRow("zero") << "0" << numberCell("0");
+    QTest::newRow("15 digits") << "123456789012345" << numberCell("123456789012345");
+    QTest::newRow("16 digits stay text") << "1234567890123456" << textCell("1234567890123456");
+    QTest::newRow("leading zero stays text") << "007" << textCell("007");
+    QTest::newRow("minus zero stays text") << "-0" << textCell("-0");
+    QTest::newRow("date-like stays text") << "01.02" << textCell("01.02");
+    QTest::newRow("decimal comma stays text") << "1,5" << textCell("1,5");
+    QTest::newRow("grouped digits stay text") << "12 500" << textCell("12 500");
+    QTest::newRow("plus sign stays text") << "+1" << textCell("+1");
+    QTest::newRow("formula stays text") << "=1+1" << textCell("=1+1");
+    QTest::newRow("DDE stays text") << "=cmd|' C calc'!A0" << textCell("=cmd|' C calc'!A0");
+    QTest::newRow("at sign stays text") << "@SUM(A1)" << textCell("@SUM(A1)");
+    QTest::newRow("own apostrophe kept") << "'007" << textCell("'007");
+    QTest::newRow("markup") << "& < > \" '" << textCell("&amp; &lt; &gt; \" '");
+    QTest::newRow("spaces around") << " Зенит " << textCell(" Зенит ");
+    QTest::newRow("escape form escaped") << "_x0041_" << textCell("_x005F_x0041_");
+    QTest::newRow("escape forms in a text")
+        << "a_x005F_b_xd800_" << textCell("a_x005F_x005F_b_x005F_xd800_");
+    QTest::newRow("no escape form")
+        << "_X0041_ _x00G1_ _x041_ _x0041" << textCell("_X0041_ _x00G1_ _x041_ _x0041");
+    QTest::newRow("carriage return") << "Имя\rФам" << textCell("Имя_x000D_Фам");
+    QTest::newRow("U+FFFE and U+FFFF")
+        << QString::fromUtf16(u"а\uFFFE\uFFFFб") << textCell("а_xFFFE__xFFFF_б");
+    QTest::newRow("emoji") << QString::fromUtf16(u"\U0001F600") << textCell("\xF0\x9F\x98\x80");
+}
+
+// What the workbook holds for a grid text: a number cell for a whole number, else the text,
+// kept as the text it is by every reader.
+void WorkbookAutomationTest::cellsAsExcelKeepsThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, cell);
+
+    exportToExcel(
+        *m_automation, 1, 1, [&text](int, int) { return text; }, noProgress, [] {});
+    QCOMPARE(m_program->opened.size(), 1);
+    QCOMPARE(sheetRows(m_program->opened[0]), R"(<row r="1">)" + cell + "</row>");
+}
+
+// Rows of long texts, each piece of the sheet ending where its bytes run out, read back whole.
+void WorkbookAutomationTest::longCellsCrossPieces()
+{
+    const int32_t rows = 300;
+    const auto cell = [](int column, int row) {
+        return column == 0 ? QString(30000 + row, QChar(u'а' + row % 32)) : QString::number(row);
+    };
+    exportToExcel(*m_automation, rows, 2, cell, noProgress, [] {});
+    QCOMPARE(m_program->opened.size(), 1);
+
+    const QByteArray xml = sheetRows(m_program->opened[0]);
+    QVERIFY(xml.size() > 16 << 20);
+    qsizetype at = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QByteArray r = QByteArray::number(row + 1);
+        const QByteArray expected = "<row r=\"" + r + R"("><c r="A)" + r +
+                                    R"(" s="1" t="inlineStr"><is><t>)" + cell(0, row).toUtf8() +
+                                    R"(</t></is></c><c r="B)" + r + "\"><v>" +
+                                    QByteArray::number(row) + "</v></c></row>";
+        QVERIFY2(xml.mid(at, expected.size()) == expected, qPrintable(QString::number(row)));
+        at += expected.size();
+    }
+    QCOMPARE(at, xml.size());
+}
+
+void WorkbookAutomationTest::writerCountsUtf16Units_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fits");
+
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    QTest::newRow("32767 Cyrillic letters") << QString(32767, u'я') << true;
+    QTest::newRow("32768 Cyrillic letters") << QString(32768, u'я') << false;
+    QTest::newRow("16383 emoji and a letter: 32767 units") << emoji.repeated(16383) + "я" << true;
+    QTest::newRow("16384 emoji: 32768 units") << emoji.repeated(16384) << false;
+}
+
+// The workbook's own guard, for arrays put without the export's check.
+void WorkbookAutomationTest::writerCountsUtf16Units()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, fits);
+
+    const auto application = m_automation->create(ExcelApplication);
+    const auto workbook = application->call(u"WorkBooks", InvokeKind::Method, {})
+                              ->call(u"Add", InvokeKind::Method, {});
+    const Argument one[] = {int32_t(1)};
+    const auto sheet = workbook->call(u"WorkSheets", InvokeKind::PropertyGet, one);
+    const Argument corner[] = {int32_t(1), int32_t(1)};
+    const auto cell = sheet->call(u"Cells", InvokeKind::PropertyGet, corner);
+    TextArray texts(1, 1);
+    texts.append(text.toStdU16String());
+    const Argument value[] = {TextArrayRef{&texts}};
+    QString error;
+    try {
+        cell->call(u"Value", InvokeKind::PropertyPut, value);
+    } catch (const AutomationError &e) {
+        error = qt(e.text());
+    }
+    QVERIFY2(fits == error.isEmpty(), qPrintable(error.left(200)));
+    if (!fits)
+        QVERIFY2(error.endsWith(": в ячейке больше 32767 знаков, столько лист не вмещает."),
+                 qPrintable(error));
+}
+
 void WorkbookAutomationTest::writeFailureSaysWhatHappened_data()
 {
     QTest::addColumn<qsizetype>("cellLength");
@@ -128,9 +264,6 @@ void WorkbookAutomationTest::writeFailureSaysWhatHappened_data()
 
     QTest::newRow("file size limit")
         << qsizetype(10) << rlim_t(2048) << "файл превысил допустимый размер";
-    QTest::newRow("cell over 32767 characters")
-        << qsizetype(32768) << RLIM_INFINITY
-        << "в ячейке больше 32767 знаков, столько лист не вмещает";
 }
 
 void WorkbookAutomationTest::writeFailureSaysWhatHappened()
@@ -310,24 +443,47 @@ void WorkbookAutomationTest::registeredProgramFromMimeDefaults()
     QVERIFY(program.isRegistered());
 }
 
+namespace {
+
+QStringList warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings << text;
+}
+
+} // namespace
+
+// The path reaches xdg-open as one argument that no shell reads. The program goes, at exit say,
+// while xdg-open still runs: xdg-open runs on, and Qt has nothing to warn of.
 void WorkbookAutomationTest::openerHandsOverThePathAsIs()
 {
     QTemporaryDir bin;
     const QString record = bin.filePath("arguments");
     writeFile(bin.filePath("xdg-open"),
-              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + QFile::encodeName(record) + "'\n",
+              "#!/bin/sh\n/bin/sleep 1\nprintf '%s\\n' \"$#\" \"$1\" > '" +
+                  QFile::encodeName(record) + "'\n",
               true);
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
-
+    warnings.clear();
+    const QtMessageHandler oldHandler = qInstallMessageHandler(keepWarnings);
     const QString path = m_temp.filePath("Mercat $(touch x); rm -rf 'y' \"z\".xlsx");
-    QCOMPARE(DesktopSpreadsheetProgram().open(path), QString());
+    int failures = 0;
+    {
+        DesktopSpreadsheetProgram program;
+        QVERIFY(program.open(path, [&failures] { ++failures; }));
+    }
+    qInstallMessageHandler(oldHandler);
     qputenv("PATH", oldPath);
 
-    QTRY_VERIFY(QFileInfo(record).size() > 0);
+    QCOMPARE(warnings, QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 5000);
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), "1\n" + path + "\n");
+    QCOMPARE(failures, 0);
 }
 
 void WorkbookAutomationTest::cellsReachTheFileAsTheyArrive()
@@ -344,12 +500,13 @@ void WorkbookAutomationTest::cellsReachTheFileAsTheyArrive()
     exportToExcel(
         *m_automation, rows, 14, cell,
         [&](int32_t row, int32_t all) {
-            QCOMPARE(all, rows);
+            QCOMPARE(all, rows - 1);
             progress << row;
         },
         [] {});
 
-    QCOMPARE(progress, (QList<int32_t>{4096, 8192, 10000}));
+    // Players, the header row left out.
+    QCOMPARE(progress, (QList<int32_t>{4095, 8191, 9999}));
     // Nothing under a workbook's name until the workbook is whole, and only it afterwards.
     QCOMPARE(workbooksWhileReading, filesBefore);
     QCOMPARE(m_program->opened.size(), 1);
@@ -374,19 +531,37 @@ void WorkbookAutomationTest::missingTmpdirFallsBackToSystemFolder()
 
 void WorkbookAutomationTest::refusedOpeningNamesTheWorkbook()
 {
-    m_program->refusal = QStringLiteral("xdg-open не открыл книгу (код завершения 4).");
-    QString text;
-    try {
-        exportToExcel(
-            *m_automation, 2, 14, [](int, int) { return QStringLiteral("x"); }, noProgress, [] {});
-    } catch (const AutomationError &error) {
-        text = qt(error.text());
-    }
-    QCOMPARE(m_program->opened.size(), 1);
-    const QString path = m_program->opened[0];
-    QCOMPARE(text, m_program->refusal + " Книга записана в файл \"" + path + "\".");
-    // The workbook stays where the message says.
-    QVERIFY(QFileInfo(path).size() > 1000);
+    QList<QString> late;
+    m_automation->reportLateFailures(
+        [&late](const AutomationError &error) { late << qt(error.text()); });
+    const auto exportOne = [this] {
+        QString text;
+        try {
+            exportToExcel(
+                *m_automation, 2, 14, [](int, int) { return QStringLiteral("x"); }, noProgress,
+                [] {});
+        } catch (const AutomationError &error) {
+            text = qt(error.text());
+        }
+        return text;
+    };
+    const auto said = [](const QString &path) {
+        return "Ни одна программа не открыла книгу. Она сохранена в файле \"" + path + "\".";
+    };
+
+    // At once, while the export is still on.
+    m_program->refuses = true;
+    const QString atOnce = exportOne();
+    QCOMPARE(atOnce, said(m_program->opened.value(0)));
+    // Only after the export: the report goes where the window said.
+    m_program->refuses = false;
+    QCOMPARE(exportOne(), QString());
+    QVERIFY(late.isEmpty());
+    m_program->failedLater();
+    QCOMPARE(late, QList<QString>{said(m_program->opened.value(1))});
+    // The workbooks stay where the messages say.
+    for (const QString &path : m_program->opened)
+        QVERIFY(QFileInfo(path).size() > 1000);
 }
 
 void WorkbookAutomationTest::desktopThatFailsIsNamed_data()
@@ -394,17 +569,25 @@ void WorkbookAutomationTest::desktopThatFailsIsNamed_data()
     QTest::addColumn<QByteArray>("xdgMime");
     QTest::addColumn<QByteArray>("xdgOpen");
     QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("openedAtOnce");
+    QTest::addColumn<bool>("failsLater");
 
     QTest::newRow("xdg-mime hangs") << QByteArray("exec /bin/sleep 30") << QByteArray()
                                     << "Рабочий стол не ответил, какой программой открывать "
-                                       "книги: xdg-mime молчал 0.5 с.";
-    QTest::newRow("xdg-open fails") << QByteArray("echo calc.desktop") << QByteArray("exit 4")
-                                    << "xdg-open не открыл книгу (код завершения 4).";
+                                       "книги: xdg-mime молчал 0.5 с."
+                                    << false << false;
     QTest::newRow("xdg-open is missing")
-        << QByteArray("echo calc.desktop") << QByteArray() << "Не удалось запустить xdg-open";
+        << QByteArray("echo calc.desktop") << QByteArray() << QString() << false << false;
+    QTest::newRow("xdg-open fails at once")
+        << QByteArray("echo calc.desktop") << QByteArray("exit 4") << QString() << true << true;
+    // The window does not wait for it: the failure comes after the call has returned.
+    QTest::newRow("xdg-open fails after a second")
+        << QByteArray("echo calc.desktop") << QByteArray("/bin/sleep 1; exit 3") << QString()
+        << true << true;
     // It may run the program itself until the program is closed.
     QTest::newRow("xdg-open keeps running")
-        << QByteArray("echo calc.desktop") << QByteArray("exec /bin/sleep 30") << QString();
+        << QByteArray("echo calc.desktop") << QByteArray("exec /bin/sleep 30") << QString() << true
+        << false;
 }
 
 void WorkbookAutomationTest::desktopThatFailsIsNamed()
@@ -412,6 +595,8 @@ void WorkbookAutomationTest::desktopThatFailsIsNamed()
     QFETCH(QByteArray, xdgMime);
     QFETCH(QByteArray, xdgOpen);
     QFETCH(QString, said);
+    QFETCH(bool, openedAtOnce);
+    QFETCH(bool, failsLater);
 
     QTemporaryDir bin;
     writeFile(bin.filePath("xdg-mime"), "#!/bin/sh\n" + xdgMime + "\n", true);
@@ -422,14 +607,24 @@ void WorkbookAutomationTest::desktopThatFailsIsNamed()
 
     DesktopSpreadsheetProgram program(500);
     QString text;
+    bool opened = false;
+    int failures = 0;
     try {
         QVERIFY(program.isRegistered());
-        text = program.open(m_temp.filePath("Mercat.xlsx"));
+        opened = program.open(m_temp.filePath("Mercat.xlsx"), [&failures] { ++failures; });
     } catch (const AutomationError &error) {
         text = qt(error.text());
     }
     qputenv("PATH", oldPath);
     QVERIFY2(said.isEmpty() ? text.isEmpty() : text.startsWith(said), qPrintable(text));
+    QCOMPARE(opened, openedAtOnce);
+    QCOMPARE(failures, 0);
+    // The watch gives up after two seconds; a little longer shows that nothing came.
+    if (failsLater)
+        QTRY_COMPARE_WITH_TIMEOUT(failures, 1, 5000);
+    else
+        QTest::qWait(opened ? DesktopSpreadsheetProgram::OpeningMilliseconds + 500 : 0);
+    QCOMPARE(failures, failsLater ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(WorkbookAutomationTest)

@@ -2,6 +2,7 @@
 #include "ExcelExportCalls.h"
 #include "PlayerFixture.h"
 #include "PlayerGridModel.h"
+#include "SheetText.h"
 #include "WorkbookAutomation.h"
 
 #include <QDir>
@@ -24,10 +25,10 @@ struct StandInProgram final : SpreadsheetProgram
         : opened(opened)
     {}
     bool isRegistered() override { return true; }
-    QString open(const QString &path) override
+    bool open(const QString &path, std::function<void()>) override
     {
         *opened << path;
-        return {};
+        return true;
     }
 };
 
@@ -83,8 +84,30 @@ void WorkbookReadBackTest::libreOfficeShowsGridTexts()
     const QByteArray oldTmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(work.path()));
 
+    // Texts that XML, the workbook format's escapes or a spreadsheet's reading of typed input
+    // would change, as names after 250 ordinary players.
+    const QStringList hostile = {"_x0041_",
+                                 "Имя_x000D_Фам",
+                                 "_xD800_ и _x005F_",
+                                 "=1+1",
+                                 "=cmd|' C calc'!A0",
+                                 "@SUM(A1)",
+                                 "'007",
+                                 "-0",
+                                 "01.02",
+                                 "1,5",
+                                 "12500",
+                                 "\x01\x1F",
+                                 QString::fromUtf16(u"\uFFFE\uFFFF\u2028\U0001F600")};
     PlayerTable table;
     addPlayers(table, 250);
+    for (const QString &name : hostile) {
+        Player player;
+        player.name = name;
+        addPlayer(table, player);
+    }
+    table.showAllPlayers();
+    const int rows = int(table.ViewIdx.size()) + 1;
     PlayerGridModel grid(table);
     const QStringList headers = {"№",   "П",   "Имя", "",   "Страна", "Клуб", "Воз",
                                  "Тал", "Сил", "Зд",  "СВ", "Цена",   "ЗП >", "Тур"};
@@ -95,12 +118,12 @@ void WorkbookReadBackTest::libreOfficeShowsGridTexts()
     QStringList opened;
     WorkbookAutomation automation(std::make_unique<StandInProgram>(&opened));
     exportToExcel(
-        automation, 251, 14, [&grid](int column, int row) { return grid.cellText(column, row); },
+        automation, rows, 14, [&grid](int column, int row) { return grid.cellText(column, row); },
         [](int32_t, int32_t) {}, [] {});
     qputenv("TMPDIR", oldTmpdir);
     QCOMPARE(opened.size(), 1);
 
-    // Token 7 quotes every text cell, so a number cell would show without quotes.
+    // Token 7 quotes every text cell, so that a number cell shows without quotes.
     QProcess office;
     office.setProcessChannelMode(QProcess::MergedChannels);
     office.start(soffice, {"-env:UserInstallation=" +
@@ -117,25 +140,29 @@ void WorkbookReadBackTest::libreOfficeShowsGridTexts()
     QVERIFY2(csv.open(QIODevice::ReadOnly), log.constData());
     const QStringList lines =
         QString::fromUtf8(csv.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 251);
+    QCOMPARE(lines.size(), rows);
     int numberLikeTexts = 0;
-    for (int row = 0; row < 251; ++row) {
+    for (int row = 0; row < rows; ++row) {
         const QList<CsvField> fields = parseCsvLine(lines[row]);
         QCOMPARE(fields.size(), 14);
         for (int column = 0; column < 14; ++column) {
             const QString expected = grid.cellText(column, row);
             QCOMPARE(fields[column].text, expected);
-            QCOMPARE(fields[column].quoted, !expected.isEmpty());
+            QCOMPARE(fields[column].quoted,
+                     !expected.isEmpty() && !isWholeNumber<char16_t>(expected.toStdU16String()));
             if (expected == "007" || expected == "12345678901234567890")
                 ++numberLikeTexts;
         }
         QCOMPARE(fields[3].text, QString());
     }
     QVERIFY(numberLikeTexts > 10);
+    QCOMPARE(parseCsvLine(lines.last())[2].text, hostile.last());
 }
 
 // The texts that XML or the workbook format must escape, read back by openpyxl, which checks the
-// archive and the XML strictly.
+// archive and the XML strictly. openpyxl 3.0 does not decode the format's _xHHHH_ forms, so the
+// texts that hold one, a control character or U+FFFE and U+FFFF are read back by LibreOffice
+// above.
 void WorkbookReadBackTest::strictReaderShowsEveryText()
 {
     QString python;
@@ -150,12 +177,15 @@ void WorkbookReadBackTest::strictReaderShowsEveryText()
         QSKIP("openpyxl is not installed (scripts/install-deps installs python3-openpyxl)");
 
     const QStringList texts = {"Зенит & \"Спарта\" <Прага>",
+                               "=1+1",
+                               "@SUM(A1)",
+                               "'007",
+                               "-0",
                                " пробел впереди",
                                "пробел позади ",
                                "таб\tи\nстрока",
                                "007",
                                "ё" + QString(32766, u'я'),
-                               QString(QChar(0xFFFF)) + "конец",
                                QString::fromUtf16(u"\U0001F600")};
     QTemporaryDir work;
     const QByteArray oldTmpdir = qgetenv("TMPDIR");
@@ -186,12 +216,9 @@ void WorkbookReadBackTest::strictReaderShowsEveryText()
     for (int row = 0; row < texts.size(); ++row) {
         const QJsonArray cells = rows[row].toArray();
         QCOMPARE(cells.size(), 3);
-        const QString expected = texts[row].contains(QChar(0xFFFF))
-                                     ? QString(texts[row]).replace(QChar(0xFFFF), QChar(0xFFFD))
-                                     : texts[row];
-        QCOMPARE(cells[0].toString(), expected);
+        QCOMPARE(cells[0].toString(), texts[row]);
         QVERIFY(cells[1].isNull());
-        QCOMPARE(cells[2].toString(), QString::number(row));
+        QCOMPARE(cells[2].toInt(-1), row);
     }
 }
 

@@ -43,6 +43,7 @@ struct Recorder
     int nextId = 1;
     std::function<QString()> panel;
     std::function<int()> paintCount;
+    AutomationBackend::LateFailure lateFailure;
 
     void snapshot()
     {
@@ -145,6 +146,11 @@ public:
         return object;
     }
 
+    void reportLateFailures(LateFailure report) override
+    {
+        m_recorder.lateFailure = std::move(report);
+    }
+
 private:
     Recorder &m_recorder;
 };
@@ -203,6 +209,9 @@ private slots:
     void viewMustFitOneSheet_data();
     void viewMustFitOneSheet();
     void largeExportShowsItsProgress();
+    void tooLongCellNamesThePlayer_data();
+    void tooLongCellNamesThePlayer();
+    void lateFailureIsShown();
 
 private:
     QLabel *panel0() const { return m_form->findChild<QLabel *>("StatusPanel0"); }
@@ -287,20 +296,24 @@ void ExcelExportTest::exportsGridInTwelveCalls()
     const TextArray &values = *m_recorder.values;
     QCOMPARE(values.rows(), rows);
     QCOMPARE(values.columns(), 14);
+    // Each text as Excel is to keep it: a whole number as it stands, any other text after the
+    // apostrophe that keeps Excel from reading it, an empty cell empty.
     const PlayerGrid *grid = m_form->grid();
     for (int r = 1; r <= rows; ++r) {
-        for (int c = 1; c <= 14; ++c)
-            QCOMPARE(qt(values.at(r, c)), grid->cellText(c - 1, r - 1));
+        for (int c = 1; c <= 14; ++c) {
+            const QString text = qt(values.at(r, c));
+            QCOMPARE(text.startsWith(u'\'') ? text.mid(1) : text, grid->cellText(c - 1, r - 1));
+        }
         QCOMPARE(qt(values.at(r, 4)), QString());
     }
-    const QStringList header = {"№",   "П",   "Имя", "",   "Страна", "Клуб", header6,
-                                "Тал", "Сил", "Зд",  "СВ", "Цена",   "ЗП",   "Тур"};
+    const QStringList header = {"'№",   "'П",   "'Имя", "",    "'Страна", "'Клуб", "'" + header6,
+                                "'Тал", "'Сил", "'Зд",  "'СВ", "'Цена",   "'ЗП",   "'Тур"};
     for (int c = 1; c <= 14; ++c)
         QCOMPARE(qt(values.at(1, c)), header[c - 1]);
-    for (int r = 1; r <= firstColumn.size(); ++r)
+    for (int r = 2; r <= firstColumn.size(); ++r)
         QCOMPARE(qt(values.at(r, 1)), firstColumn[r - 1]);
     if (rows > 1)
-        QCOMPARE(qt(values.at(rows, 3)), m_form->table().NameArr[view.last()].toString());
+        QCOMPARE(qt(values.at(rows, 3)), "'" + m_form->table().NameArr[view.last()].toString());
 }
 
 void ExcelExportTest::failureEndsExport_data()
@@ -409,10 +422,69 @@ void ExcelExportTest::largeExportShowsItsProgress()
     QVERIFY(boxes.shown.isEmpty());
     // Each window of rows read is painted at once, up to the last row; the panel is cleared
     // when the workbook is shown.
-    QCOMPARE(m_paints.painted, (QStringList{"Экспорт ...", "Экспорт ... строка 4096 из 10001",
-                                            "Экспорт ... строка 8192 из 10001",
-                                            "Экспорт ... строка 10001 из 10001", ""}));
+    // Players are counted, digits grouped with no-break spaces.
+    QCOMPARE(m_paints.painted, (QStringList{"Экспорт ...", "Экспорт ... 4\u00A0095 из 10\u00A0000",
+                                            "Экспорт ... 8\u00A0191 из 10\u00A0000",
+                                            "Экспорт ... 10\u00A0000 из 10\u00A0000", ""}));
     QCOMPARE(m_recorder.calls, expectedCalls(10001));
+}
+
+void ExcelExportTest::tooLongCellNamesThePlayer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("club");
+    QTest::addColumn<QString>("message");
+
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    const QString tail = ": в ячейке больше 32767 знаков, столько лист не вмещает";
+    QTest::newRow("long name, cut in the message")
+        << QString(32768, u'я') << "Зенит"
+        << "Игрок № 2 \"" + QString(40, u'я') + "…\", столбец \"Имя\"" + tail;
+    // A worksheet counts UTF-16 units: an emoji is two.
+    QTest::newRow("16384 emoji in the club")
+        << "Иван Петров" << emoji.repeated(16384)
+        << "Игрок № 2 \"Иван Петров\", столбец \"Клуб\"" + tail;
+    QTest::newRow("32767 units fit") << "Иван Петров" << emoji.repeated(16383) + "я" << QString();
+}
+
+void ExcelExportTest::tooLongCellNamesThePlayer()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, club);
+    QFETCH(QString, message);
+
+    Player second;
+    second.name = name;
+    second.club = club;
+    fillTable(m_form->table(), {Player(), second, Player()});
+    m_form->FindDataOut();
+    MessageBoxCatcher boxes;
+    QTest::keyClick(m_form.get(), Qt::Key_F8);
+
+    if (message.isEmpty()) {
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(qt(m_recorder.values->at(3, 6)), "'" + club);
+        return;
+    }
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, message);
+    // The put ends while the texts are read, and Excel is not made visible.
+    QCOMPARE(m_recorder.calls, expectedCalls(4).mid(0, 11));
+    QCOMPARE(m_recorder.live, 0);
+}
+
+// A failure that the automation layer tells of after the export has ended reaches a box too.
+void ExcelExportTest::lateFailureIsShown()
+{
+    MessageBoxCatcher boxes;
+    QTest::keyClick(m_form.get(), Qt::Key_F8);
+    QVERIFY(boxes.shown.isEmpty());
+    QVERIFY(m_recorder.lateFailure);
+
+    m_recorder.lateFailure(AutomationError(u"Книгу не открыть.", AutomationCode::Fail));
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, "Книгу не открыть.");
+    QCOMPARE(boxes.shown[0].icon, QMessageBox::Critical);
 }
 
 QTEST_MAIN(ExcelExportTest)

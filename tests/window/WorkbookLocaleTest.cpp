@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApplicationSetup.h"
 #include "ExcelExportCalls.h"
-#include "WorkbookAutomation.h"
+#include "StandInProgram.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -10,22 +10,6 @@
 #include <QTest>
 
 #include <clocale>
-
-namespace {
-
-struct StandInProgram final : SpreadsheetProgram
-{
-    QString opened;
-
-    bool isRegistered() override { return true; }
-    QString open(const QString &path) override
-    {
-        opened = path;
-        return {};
-    }
-};
-
-} // namespace
 
 // The workbook as the program writes it on a Russian desktop, read by a strict reader.
 class WorkbookLocaleTest : public QObject

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Exports from the real program on an X server (run it through OnXvfb.sh): 200 000 players under
 # a file size limit of 1 MB, where the program must say so, live on and leave no workbook behind;
-# then a million players stopped by SIGTERM midway, which must leave no broken workbook.
+# then a million players stopped by SIGTERM midway, which must leave no broken workbook; then a
+# small list handed to an xdg-open that runs on, and F10 at once: the program ends without a
+# warning and xdg-open runs to its end.
 # Usage: ExportXvfbTest.sh PROGRAM GENERATOR
 set -eu
 program=$1
@@ -36,18 +38,36 @@ printf '#!/bin/sh\necho calc.desktop\n' >"$work/bin/xdg-mime"
 printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-mime" "$work/bin/xdg-open"
 
+# Runs COMMAND every tenth of a second until it succeeds; fails with WHAT after TRIES tries.
+wait_until() {
+    tries=$1
+    what=$2
+    shift 2
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "$what"
+        sleep 0.1
+    done
+}
 # The windows of the program that are on screen; one more once the message box shows.
 windows() {
     xdotool search --onlyvisible --pid "$app" 2>/dev/null || true
 }
+# F10 in the main window: the program ends, with status 0.
+end_with_f10() {
+    xdotool windowfocus --sync "$window"
+    xdotool key F10
+    status=0
+    wait "$app" || status=$?
+    app=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+window_shown() {
+    [ -n "$(windows)" ]
+}
 # Waits for the main window, lets the list load and presses F8.
 export_list() {
-    tries=0
-    until [ -n "$(windows)" ]; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 300 ] || fail "the window did not appear"
-        sleep 0.1
-    done
+    wait_until 300 "the window did not appear" window_shown
     window=$(windows | head -n 1)
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     sleep 1
@@ -75,12 +95,7 @@ box=$(windows | grep -vx "$window" | head -n 1)
 xdotool windowfocus --sync "$box"
 xdotool key Return
 sleep 0.5
-xdotool windowfocus --sync "$window"
-xdotool key F10
-status=0
-wait "$app" || status=$?
-app=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+end_with_f10
 echo "PASS: a message, the program alive, nothing left in the temporary folder"
 
 PATH="$work/bin:$PATH" TMPDIR="$work/tmp" "$program" "$work/large.mkl" &
@@ -96,3 +111,20 @@ for workbook in "$work"/tmp/Mercat-*.xlsx; do
     python3 -m zipfile -t "$workbook" >/dev/null || fail "a broken workbook: $workbook"
 done
 echo "PASS: SIGTERM during an export left no broken workbook: $(ls "$work/tmp" | grep -c '^Mercat' || true) file(s)"
+
+# An xdg-open that runs the spreadsheet program itself, until it is closed.
+mkdir "$work/staying"
+printf '#!/bin/sh\necho "$1" >>"%s/shown"\nsleep 3\necho "$1" >>"%s/closed"\n' "$work" "$work" \
+    >"$work/staying/xdg-open"
+cp "$work/bin/xdg-mime" "$work/staying/"
+chmod +x "$work/staying/xdg-open"
+"$generator" --players 100 --seed 1 "$work/small.mkl" >/dev/null
+PATH="$work/staying:$PATH" TMPDIR="$work/tmp" "$program" "$work/small.mkl" 2>"$work/stderr" &
+app=$!
+export_list
+wait_until 300 "the workbook was not handed over" test -e "$work/shown"
+kill -0 "$app" 2>/dev/null || fail "the program died: $(cat "$work/stderr")"
+end_with_f10
+! grep -q "QProcess" "$work/stderr" || fail "at exit: $(cat "$work/stderr")"
+wait_until 100 "xdg-open ended with the program" test -e "$work/closed"
+echo "PASS: the program ended at once and quietly, xdg-open ran on"

@@ -61,11 +61,14 @@ std::string_view TextArray::at(int32_t row, int32_t column) const
         Window &window = *m_window;
         if (row < 1 || row > m_rows)
             return {};
-        if (!window.rows || row < window.first || row >= window.first + window.rows->rows()) {
+        if (!window.rows || row < window.first || row >= window.first + window.count) {
             const int32_t count = std::min(WindowRows, m_rows - row + 1);
             window.rows.reset();
             auto rows = std::make_unique<TextArray>(count, m_columns);
             window.source(*rows, row, count);
+            // A source that stopped early, at a full window, leaves the rest to the next one.
+            const auto filled = rows->m_cells->ends.size() / std::size_t(std::max(m_columns, 1));
+            window.count = std::max(int32_t(filled), 1);
             window.rows = std::move(rows);
             window.first = row;
         }
@@ -84,7 +87,7 @@ std::string_view TextArray::at(int32_t row, int32_t column) const
     return {m_cells->blocks[block].data() + (start - block * BlockBytes), end - start};
 }
 
-void TextArray::append(std::u16string_view text)
+void TextArray::append(std::u16string_view prefix, std::u16string_view text)
 {
     if (m_window)
         throw AutomationError(u"Ячейки массива читаются из его источника.", AutomationCode::Fail);
@@ -95,14 +98,14 @@ void TextArray::append(std::u16string_view text)
     if (cells.ends.size() >= total)
         throw AutomationError(u"Ячеек больше, чем в массиве.", AutomationCode::BadIndex);
     // Up to three bytes for each UTF-16 unit.
-    if (text.size() > BlockBytes / 3)
+    if (prefix.size() + text.size() > BlockBytes / 3)
         throw AutomationError(u"Текст ячейки длиннее 2796202 знаков.", AutomationCode::Fail);
     if (cells.ends.empty())
         cells.ends.reserve(total);
 
     std::size_t end = cells.ends.empty() ? 0 : cells.ends.back();
-    if (!text.empty()) {
-        const std::size_t most = text.size() * 3;
+    if (!prefix.empty() || !text.empty()) {
+        const std::size_t most = (prefix.size() + text.size()) * 3;
         std::size_t block = end / BlockBytes;
         if (end + most > (block + 1) * BlockBytes) {
             ++block;
@@ -119,6 +122,7 @@ void TextArray::append(std::u16string_view text)
         if (needed > bytes.capacity())
             bytes.reserve(std::min(BlockBytes, std::max(needed, 2 * bytes.capacity())));
         bytes.resize(end - block * BlockBytes);
+        appendUtf8(bytes, prefix);
         appendUtf8(bytes, text);
         end = block * BlockBytes + bytes.size();
     }

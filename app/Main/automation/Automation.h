@@ -27,11 +27,13 @@ enum class InvokeKind : uint16_t
 // bytes and four more a cell, and growing never copies what is in. Copies share the cells
 // until one of them appends. A streamed array instead reads its cells from a source as a
 // reader asks for them, a window of rows at a time, so that even a full sheet costs the memory
-// of one window; copies share the source.
+// of one window, a few thousand rows or a few MiB, whichever comes first; copies share the
+// source.
 class TextArray final
 {
 public:
-    // Appends the texts of rows first to first + count - 1 to window, row by row.
+    // Appends the texts of rows first to first + count - 1 to window, row by row; it may stop
+    // after any whole row once the window is full().
     using RowSource = std::function<void(TextArray &window, int32_t first, int32_t count)>;
 
     TextArray(int32_t rows, int32_t columns);
@@ -45,10 +47,19 @@ public:
     std::string_view at(int32_t row, int32_t column) const;
     // Sets the next cell in row order; throws AutomationError past the last cell, when a text
     // is longer than a block, or in a streamed array.
-    void append(std::u16string_view text);
+    void append(std::u16string_view text) { append({}, text); }
+    // Sets the next cell to prefix followed by text.
+    void append(std::u16string_view prefix, std::u16string_view text);
+
+    // True once the cells appended hold a window's bytes.
+    bool full() const
+    {
+        return m_cells && !m_cells->ends.empty() && m_cells->ends.back() >= WindowBytes;
+    }
 
     static constexpr std::size_t BlockBytes = std::size_t(1) << 23;
     static constexpr int32_t WindowRows = 4096;
+    static constexpr std::size_t WindowBytes = BlockBytes;
 
 private:
     // A cell lies in one block: ends[i] is where cell i ends, counting through the blocks as
@@ -59,11 +70,12 @@ private:
         std::vector<std::string> blocks;
         std::vector<uint32_t> ends;
     };
-    // The rows of a streamed array read last, from row first on.
+    // The rows of a streamed array read last: count rows from row first on.
     struct Window
     {
         RowSource source;
         int32_t first = 0;
+        int32_t count = 0;
         std::unique_ptr<TextArray> rows;
     };
 
@@ -74,6 +86,7 @@ private:
 };
 
 class AutomationObject;
+class AutomationError;
 
 // The argument kinds: a Boolean and a 32-bit integer by value; an integer, an object and a
 // text array by reference. The referenced values must outlive the call.
@@ -112,6 +125,11 @@ public:
     // True when an object is registered under the ProgID; creates nothing.
     virtual bool isInstalled(std::u16string_view progId) = 0;
     virtual std::unique_ptr<AutomationObject> create(std::u16string_view progId) = 0;
+
+    // Where a failure goes that shows only after the call that caused it has returned, such as
+    // a program that could not open the workbook handed to it. COM has no such failures.
+    using LateFailure = std::function<void(const AutomationError &error)>;
+    virtual void reportLateFailures(LateFailure report) { (void)report; }
 };
 
 // The ProgID of the spreadsheet program that the export drives.

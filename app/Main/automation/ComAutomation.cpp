@@ -170,21 +170,24 @@ void CallArguments::fillSafeArray(const TextArray &texts, VARIANT &holder)
     HRESULT hr = SafeArrayAccessData(array, reinterpret_cast<void **>(&elements));
     if (FAILED(hr))
         fail(hr);
+    // A locked array cannot be cleared: it is unlocked whatever the texts' source throws.
+    struct Unaccess
+    {
+        SAFEARRAY *array;
+        ~Unaccess() { SafeArrayUnaccessData(array); }
+    } unaccess{array};
     const std::size_t rows = std::size_t(texts.rows());
     for (int32_t r = 1; r <= texts.rows(); ++r) {
         for (int32_t c = 1; c <= texts.columns(); ++c) {
             // Storage is column-major: the row index runs fastest.
             VARIANT &element = elements[std::size_t(r - 1) + std::size_t(c - 1) * rows];
             BSTR string = wideString(texts.at(r, c));
-            if (!string) {
-                SafeArrayUnaccessData(array);
+            if (!string)
                 fail(E_OUTOFMEMORY);
-            }
             V_VT(&element) = VT_BSTR;
             V_BSTR(&element) = string;
         }
     }
-    SafeArrayUnaccessData(array);
 }
 
 } // namespace

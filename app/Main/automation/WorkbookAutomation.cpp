@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ void writeWorkbook(Workbook &book);
 struct Application
 {
     std::shared_ptr<SpreadsheetProgram> program;
+    std::shared_ptr<AutomationBackend::LateFailure> lateFailure;
     std::vector<std::shared_ptr<Workbook>> workbooks;
 };
 
@@ -319,7 +321,7 @@ void writeWorkbook(Workbook &book)
         writeWorkbookFile(file.handle(), bottom, right, [&book](int32_t row, int32_t column) {
             return textAt(book.blocks, row, column);
         });
-    } catch (const Error &error) {
+    } catch (const WorkbookFileError &error) {
         throw failed(error.text());
     }
     // A workbook written again replaces its earlier file.
@@ -371,21 +373,58 @@ private:
             if (book->path.isEmpty())
                 writeWorkbook(*book);
             book->shown = true;
-            const QString reason = m_part->program->open(book->path);
-            if (!reason.isEmpty())
-                throw failure(QStringLiteral("%1 Книга записана в файл \"%2\".")
-                                  .arg(reason, QDir::toNativeSeparators(book->path)));
+            const QString path = book->path;
+            const auto failedLater = [report = m_part->lateFailure, path] {
+                if (*report)
+                    (*report)(notOpened(path));
+            };
+            if (!m_part->program->open(path, failedLater))
+                throw notOpened(path);
         }
+    }
+
+    static AutomationError notOpened(const QString &path)
+    {
+        return failure(QStringLiteral("Ни одна программа не открыла книгу. Она сохранена в файле "
+                                      "\"%1\".")
+                           .arg(QDir::toNativeSeparators(path)));
     }
 };
 
+// Runs xdg-open ($1) on the workbook ($2) in the background, says so, and watches it for a
+// tenth of a second $3 times: its status when it ended by then, else 0, leaving it to run on its
+// own. What xdg-open writes goes to the standard error, as the watch's own output says only that.
+const char OpeningWatch[] = R"(
+"$1" "$2" >&2 &
+opener=$!
+echo started
+tries=$3
+while [ "$tries" -gt 0 ] && kill -0 "$opener" 2>/dev/null; do
+    /bin/sleep 0.1
+    tries=$((tries - 1))
+done
+kill -0 "$opener" 2>/dev/null && exit 0
+wait "$opener"
+)";
 } // namespace
 
 DesktopSpreadsheetProgram::DesktopSpreadsheetProgram(int answerMilliseconds)
     : m_answerMilliseconds(answerMilliseconds)
 {}
 
-DesktopSpreadsheetProgram::~DesktopSpreadsheetProgram() = default;
+DesktopSpreadsheetProgram::~DesktopSpreadsheetProgram()
+{
+    // A watch cut short tells nothing, and the xdg-open it started runs on: it is cut short only
+    // once it has started xdg-open, which takes it a moment at most.
+    for (const auto &watch : m_watches) {
+        watch->disconnect();
+        while (watch->state() == QProcess::Running && !watch->canReadLine() &&
+               watch->waitForReadyRead(1000)) {
+        }
+        watch->kill();
+        watch->waitForFinished();
+    }
+}
 
 bool DesktopSpreadsheetProgram::isRegistered()
 {
@@ -407,29 +446,29 @@ bool DesktopSpreadsheetProgram::isRegistered()
            !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
-QString DesktopSpreadsheetProgram::open(const QString &path)
+bool DesktopSpreadsheetProgram::open(const QString &path, std::function<void()> failedLater)
 {
-    std::erase_if(m_opening,
-                  [](const auto &process) { return process->state() == QProcess::NotRunning; });
-    auto opener = std::make_unique<QProcess>();
-    // No pipes: a program that xdg-open runs in its place writes where Mercat writes.
-    opener->setProcessChannelMode(QProcess::ForwardedChannels);
-    // The path goes as one argument of its own: no shell ever reads it.
-    opener->start(QStringLiteral("xdg-open"), {path});
-    if (!opener->waitForStarted())
-        return QStringLiteral("Не удалось запустить xdg-open: %1.").arg(opener->errorString());
-    // xdg-open fails at once when it finds no program; it may also run the program itself
-    // until it is closed, so still running after a while means it is shown.
-    if (!opener->waitForFinished(OpeningMilliseconds)) {
-        m_opening.push_back(std::move(opener));
-        return QString();
-    }
-    if (opener->exitStatus() != QProcess::NormalExit)
-        return QStringLiteral("xdg-open не открыл книгу: он прерван.");
-    if (opener->exitCode() != 0)
-        return QStringLiteral("xdg-open не открыл книгу (код завершения %1).")
-            .arg(opener->exitCode());
-    return QString();
+    std::erase_if(m_watches,
+                  [](const auto &watch) { return watch->state() == QProcess::NotRunning; });
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    auto watch = std::make_unique<QProcess>();
+    // A program that xdg-open runs in its place writes where Mercat writes.
+    watch->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(watch.get(), &QProcess::finished, watch.get(),
+                     [failedLater](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             failedLater();
+                     });
+    // The paths go as arguments of their own: no shell ever reads them as code.
+    watch->start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QString::fromLatin1(OpeningWatch), QStringLiteral("sh"),
+                  opener, path, QString::number(OpeningMilliseconds / 100)});
+    if (!watch->waitForStarted())
+        return false;
+    m_watches.push_back(std::move(watch));
+    return true;
 }
 
 WorkbookAutomation::WorkbookAutomation(std::unique_ptr<SpreadsheetProgram> program)
@@ -448,7 +487,13 @@ std::unique_ptr<AutomationObject> WorkbookAutomation::create(std::u16string_view
                                         AutomationCode::ClassNotRegistered);
     auto application = std::make_shared<Application>();
     application->program = m_program;
+    application->lateFailure = m_lateFailure;
     return std::make_unique<ApplicationHandle>(application);
+}
+
+void WorkbookAutomation::reportLateFailures(LateFailure report)
+{
+    *m_lateFailure = std::move(report);
 }
 
 std::unique_ptr<AutomationBackend> systemAutomation()

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,9 @@ public:
 
     // Throws AutomationError when the desktop does not answer.
     virtual bool isRegistered() = 0;
-    // Hands the file to the program; gives why not when it could not, else an empty text.
-    virtual QString open(const QString &path) = 0;
+    // Hands the file to the program without waiting on it; false when that failed at once. A
+    // failure that shows a moment later calls failedLater.
+    virtual bool open(const QString &path, std::function<void()> failedLater) = 0;
 };
 
 // The program the desktop has registered for .xlsx files, asked and started through xdg-utils.
@@ -31,15 +33,15 @@ public:
     ~DesktopSpreadsheetProgram() override;
 
     bool isRegistered() override;
-    QString open(const QString &path) override;
+    bool open(const QString &path, std::function<void()> failedLater) override;
 
-    // How long xdg-open is given to fail before the workbook counts as shown.
+    // How long xdg-open is watched for a failure; after that the workbook counts as shown.
     static constexpr int OpeningMilliseconds = 2000;
 
 private:
     int m_answerMilliseconds;
-    // The xdg-open still running, each showing a workbook.
-    std::vector<std::unique_ptr<QProcess>> m_opening;
+    // The watches still running, each over an xdg-open that goes on without it.
+    std::vector<std::unique_ptr<QProcess>> m_watches;
 };
 
 // Answers "Excel.Application" with an object model of our own: it writes each workbook as an
@@ -53,7 +55,9 @@ public:
 
     bool isInstalled(std::u16string_view progId) override;
     std::unique_ptr<AutomationObject> create(std::u16string_view progId) override;
+    void reportLateFailures(LateFailure report) override;
 
 private:
     std::shared_ptr<SpreadsheetProgram> m_program;
+    std::shared_ptr<LateFailure> m_lateFailure = std::make_shared<LateFailure>();
 };

@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "ParallelPass.h"
+#include "SheetText.h"
 #include "SystemErrorText.h"
 
 #include <algorithm>
@@ -18,11 +19,11 @@
 
 namespace {
 
-// Rows of the sheet compressed as one piece; a few pieces are compressed side by side.
+// Rows of the sheet compressed as one piece, up to a few MiB of XML, so that long cells cost no
+// more memory than short ones; a few pieces are compressed side by side.
 constexpr int32_t PieceRows = 4096;
+constexpr std::size_t PieceBytes = std::size_t(4) << 20;
 constexpr int MostCompressors = 4;
-// A worksheet cell holds at most this many characters.
-constexpr std::size_t MostCharacters = 32767;
 // Without ZIP64 a member of the archive holds less than 4 GiB.
 constexpr uint64_t MostMemberBytes = std::numeric_limits<uint32_t>::max();
 
@@ -70,7 +71,8 @@ const char Styles[] =
     R"(<fill><patternFill patternType="gray125"/></fill></fills>)"
     R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
     R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
-    R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
+    R"(<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+    R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" quotePrefix="1"/></cellXfs>)"
     R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
     R"(</styleSheet>)";
 
@@ -160,10 +162,24 @@ bool isXmlSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The text as XML character data: markup characters as entities, and control characters,
-// which XML cannot hold, in the workbook format's own _xHHHH_ form.
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+void appendEscapedUnit(std::string &xml, const char *hex4)
+{
+    xml += "_x";
+    xml.append(hex4, 4);
+    xml += '_';
+}
+
+// The text as XML character data: markup characters as entities, and the characters that XML
+// cannot hold in the workbook format's own _xHHHH_ form. An underscore that would start such a
+// form is itself written as one, _x005F_, so that a reader gives back the text as it was.
 void appendEscaped(std::string &xml, std::string_view text)
 {
+    static const char hex[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = text[i];
         switch (c) {
@@ -180,17 +196,22 @@ void appendEscaped(std::string &xml, std::string_view text)
         case '\n':
             xml += char(c);
             break;
+        case '_':
+            if (i + 6 < text.size() && text[i + 1] == 'x' &&
+                std::all_of(text.begin() + i + 2, text.begin() + i + 6, isHexDigit) &&
+                text[i + 6] == '_')
+                appendEscapedUnit(xml, "005F");
+            else
+                xml += '_';
+            break;
         default:
             if (c < 0x20) {
-                static const char hex[] = "0123456789ABCDEF";
-                xml += "_x00";
-                xml += hex[c >> 4];
-                xml += hex[c & 15];
-                xml += '_';
+                const char unit[] = {'0', '0', hex[c >> 4], hex[c & 15]};
+                appendEscapedUnit(xml, unit);
             } else if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
                        (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
                 // U+FFFE and U+FFFF are no XML characters either.
-                xml += "\xEF\xBF\xBD";
+                appendEscapedUnit(xml, text[i + 2] == '\xBE' ? "FFFE" : "FFFF");
                 i += 2;
             } else {
                 xml += char(c);
@@ -199,39 +220,66 @@ void appendEscaped(std::string &xml, std::string_view text)
     }
 }
 
-std::size_t characterCount(std::string_view utf8)
+// The text's length in UTF-16 units, as a worksheet counts it: one for each character, two for
+// one beyond the Basic Multilingual Plane, which UTF-8 writes in four bytes.
+std::size_t utf16Units(std::string_view utf8)
 {
-    return std::size_t(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uchar(c) & 0xC0) != 0x80; }));
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = uchar(c);
+        units += (byte & 0xC0) != 0x80 ? 1 : 0;
+        units += byte >= 0xF0 ? 1 : 0;
+    }
+    return units;
 }
 
-// The sheet's rows first .. last as XML.
-void appendRows(std::string &xml, int32_t first, int32_t last, int32_t columns,
-                const std::vector<std::string> &columnNames, const SheetCellText &cellText)
+// A cell as Excel keeps what it was given: a whole number as a number, a text after the prefix
+// as that text with the style that remembers the prefix, any other text as it is.
+void appendCell(std::string &xml, const std::string &columnName, int32_t row, std::string_view text)
 {
-    for (int32_t row = first; row <= last; ++row) {
+    xml += "<c r=\"";
+    xml += columnName;
+    appendNumber(xml, row);
+    xml += '"';
+    if (isWholeNumber(text)) {
+        xml += "><v>";
+        xml += text;
+        xml += "</v></c>";
+        return;
+    }
+    if (text.front() == char(TextPrefix)) {
+        text.remove_prefix(1);
+        xml += " s=\"1\"";
+    }
+    if (text.size() > MostCellUnits && utf16Units(text) > MostCellUnits)
+        throw WorkbookFileError(
+            QStringLiteral("в ячейке больше 32767 знаков, столько лист не вмещает"));
+    xml += " t=\"inlineStr\"><is>";
+    xml += !text.empty() && (isXmlSpace(text.front()) || isXmlSpace(text.back()))
+               ? "<t xml:space=\"preserve\">"
+               : "<t>";
+    appendEscaped(xml, text);
+    xml += "</t></is></c>";
+}
+
+// The sheet's rows from first on as XML, up to last or until the XML holds PieceBytes; gives
+// the row after the last one written.
+int32_t appendRows(std::string &xml, int32_t first, int32_t last, int32_t columns,
+                   const std::vector<std::string> &columnNames, const SheetCellText &cellText)
+{
+    int32_t row = first;
+    for (; row <= last && xml.size() < PieceBytes; ++row) {
         xml += "<row r=\"";
         appendNumber(xml, row);
         xml += "\">";
         for (int32_t column = 1; column <= columns; ++column) {
             const std::string_view text = cellText(row, column);
-            if (text.empty())
-                continue;
-            if (text.size() > MostCharacters && characterCount(text) > MostCharacters)
-                throw Error(
-                    QStringLiteral("в ячейке больше 32767 знаков, столько лист не вмещает"));
-            xml += "<c r=\"";
-            xml += columnNames[std::size_t(column - 1)];
-            appendNumber(xml, row);
-            xml += "\" t=\"inlineStr\"><is>";
-            xml += isXmlSpace(text.front()) || isXmlSpace(text.back())
-                       ? "<t xml:space=\"preserve\">"
-                       : "<t>";
-            appendEscaped(xml, text);
-            xml += "</t></is></c>";
+            if (!text.empty())
+                appendCell(xml, columnNames[std::size_t(column - 1)], row, text);
         }
         xml += "</row>";
     }
+    return row;
 }
 
 // A piece of the sheet's XML, compressed on a thread of its own as raw deflate data that
@@ -260,7 +308,7 @@ struct Piece
         deflated.resize(deflated.size() - stream.avail_out);
         deflateEnd(&stream);
         if (result != (last ? Z_STREAM_END : Z_OK) || stream.avail_in != 0)
-            throw Error(QStringLiteral("сжатие данных не удалось"));
+            throw WorkbookFileError(QStringLiteral("сжатие данных не удалось"));
     }
 };
 
@@ -327,8 +375,7 @@ public:
                     if (nextRow == 1)
                         appendSheetHead(piece.xml, rows, columns);
                     const int32_t last = std::min(rows, nextRow + PieceRows - 1);
-                    appendRows(piece.xml, nextRow, last, columns, columnNames, cellText);
-                    nextRow = last + 1;
+                    nextRow = appendRows(piece.xml, nextRow, last, columns, columnNames, cellText);
                     allRead = piece.last = nextRow > rows;
                     if (piece.last)
                         piece.xml += SheetTail;
@@ -338,7 +385,7 @@ public:
                 const Piece &piece = compressing[std::size_t(i)];
                 total += piece.xml.size();
                 if (total > MostMemberBytes)
-                    throw Error(QStringLiteral("лист вышел бы больше 4 ГБ"));
+                    throw WorkbookFileError(QStringLiteral("лист вышел бы больше 4 ГБ"));
                 crc = crc32_combine(crc, piece.crc, z_off_t(piece.xml.size()));
                 check(zipWriteInFileInZip(m_zip, piece.deflated.data(),
                                           unsigned(piece.deflated.size())));
@@ -381,7 +428,8 @@ private:
     [[noreturn]] void fail()
     {
         const QString reason = systemReason(m_output.error);
-        throw Error(reason.isEmpty() ? QStringLiteral("файл книги не записывается") : reason);
+        throw WorkbookFileError(reason.isEmpty() ? QStringLiteral("файл книги не записывается")
+                                                 : reason);
     }
 
     Output m_output;
