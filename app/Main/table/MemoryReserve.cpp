@@ -34,10 +34,11 @@ void setUpMalloc()
 #ifdef __GLIBC__
     // glibc raises both thresholds as large blocks are freed, to where free memory stays for the
     // rest of the day in the heap of each thread that read or queried. Fixed, blocks of 32 MiB
-    // and more (the most glibc raises the first to, so loads keep their speed) are mapped by
-    // themselves, and free memory past 1 MiB at the top of any heap goes back to the system.
+    // and more (the most glibc raises the first to) are mapped by themselves, and free memory
+    // past 8 MiB at the top of any heap goes back to the system; with less, a load would pay
+    // again for the pages of the blocks it frees and allocates anew.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
     rlimit limit = {};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         mallopt(M_ARENA_MAX, 1);
