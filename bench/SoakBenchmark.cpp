@@ -128,6 +128,8 @@ void BM_Soak(benchmark::State &state)
     if (!QTest::qWaitForWindowActive(&form))
         qFatal("the window is not shown");
     const Use start;
+    std::fprintf(stderr, "start: %.1f MiB resident, %.0f threads, %.0f descriptors\n",
+                 start.residentMegabytes, start.threads, start.descriptors);
     Use first;
     Use last;
     for (auto _ : state) {
