@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     // Past the file size limit a write then fails with a message instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    MemoryReserve::fitMallocToLimits();
+    MemoryReserve::setUpMalloc();
     checkRoomToRun();
 
     // Every argument is the program's own: Qt would take a list named "-reverse" for its option.

@@ -3,6 +3,7 @@
 #include "IntegerConversion.h"
 #include "MarketListGenerator.h"
 #include "MarketListReader.h"
+#include "MemoryReserve.h"
 #include "PlayerTable.h"
 #include "Windows1251.h"
 
@@ -191,6 +192,8 @@ void BM_LiteralLoad(benchmark::State &state)
 // grow linearly; it is left out by default.
 int main(int argc, char **argv)
 {
+    // Malloc as the program sets it up, so that its loads are measured as they run there.
+    MemoryReserve::setUpMalloc();
     const bool large = takeLargeOption(argc, argv);
     std::vector<int> sizes = {10000, 100000, 1000000};
     if (large)

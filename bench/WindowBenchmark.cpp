@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchmarkSupport.h"
 #include "Main.h"
+#include "MemoryReserve.h"
 #include "ParallelPass.h"
 #include "PlayerGrid.h"
 
@@ -317,6 +318,8 @@ void registerBenchmarks(int players, const char *program)
 
 int main(int argc, char **argv)
 {
+    // Malloc as the program sets it up, so that its loads are measured as they run there.
+    MemoryReserve::setUpMalloc();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && std::strcmp(argv[1], "--exit-child") == 0) {
         int childArgc = 1;

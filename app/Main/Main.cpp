@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -428,6 +429,8 @@ void TFormMercat::ToolButtonOpenClick()
 
 void TFormMercat::openMarketList(const QString &path)
 {
+    // However the reading ends, what it and the list before freed goes back to the system.
+    const auto giveBack = qScopeGuard(MemoryReserve::giveBackFreeMemory);
     ProgressPanel progress(m_panels[0]);
     progress.start(QStringLiteral("Чтение файла ..."));
     try {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -36,8 +37,6 @@ private:
 
 void OpenDialogTest::initTestCase()
 {
-    if (!qEnvironmentVariable("LANG").startsWith("ru_RU"))
-        QSKIP("needs LANG=ru_RU.UTF-8, as the test run sets it");
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     setUpApplication(*qApp);
@@ -45,6 +44,8 @@ void OpenDialogTest::initTestCase()
 
 void OpenDialogTest::listReadsAsOnARussianDesktop()
 {
+    if (!qEnvironmentVariable("LANG").startsWith("ru_RU"))
+        QSKIP("needs LANG=ru_RU.UTF-8, as the test run sets it");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("Сезон 27"));
@@ -118,6 +119,16 @@ void OpenDialogTest::opensWhereTheLastListWas()
     const QString folder = QDir(dir.path()).filePath("Сезон 27");
     const QString list = writeMarketList(dir, samplePlayers(), "Сезон 27/Рынок игроков.mkl");
 
+#ifdef Q_OS_WIN
+    // Windows keeps Qt's dialog state in the registry, where another Qt program left some.
+    const QVariantMap others = {{"lastVisited", "file:///C:/"}, {"viewMode", "List"}};
+    {
+        QSettings qt(QSettings::UserScope, "QtProject");
+        qt.remove("FileDialog");
+        for (auto value = others.cbegin(); value != others.cend(); ++value)
+            qt.setValue("FileDialog/" + value.key(), value.value());
+    }
+#endif
     TFormMercat form;
     if (how == "command line")
         form.openAfterFirstPaint(list);
@@ -167,6 +178,14 @@ void OpenDialogTest::opensWhereTheLastListWas()
     QVERIFY(form.findChildren<QFileDialog *>().isEmpty());
     QCOMPARE(QDir(m_config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
+#ifdef Q_OS_WIN
+    QSettings qt(QSettings::UserScope, "QtProject");
+    qt.beginGroup("FileDialog");
+    QVariantMap kept;
+    for (const QString &key : qt.allKeys())
+        kept.insert(key, qt.value(key));
+    QCOMPARE(kept, others);
+#endif
 }
 
 QTEST_MAIN(OpenDialogTest)

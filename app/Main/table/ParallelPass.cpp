@@ -17,6 +17,12 @@
 #include <immintrin.h>
 #endif
 
+// How long a waiting thread looks for its next pass before it sleeps; the fuzz build, whose
+// workers share the cores, makes it short.
+#ifndef MERCAT_PARALLEL_SPIN_MICROSECONDS
+#define MERCAT_PARALLEL_SPIN_MICROSECONDS 100
+#endif
+
 static std::thread startStdThread(std::function<void()> work)
 {
     return std::thread(std::move(work));
@@ -31,7 +37,7 @@ namespace {
 // while before it sleeps.
 template <typename Ready> bool spinUntil(const Ready &ready)
 {
-    constexpr auto SpinTime = std::chrono::microseconds(100);
+    constexpr auto SpinTime = std::chrono::microseconds(MERCAT_PARALLEL_SPIN_MICROSECONDS);
     const auto until = std::chrono::steady_clock::now() + SpinTime;
     for (int round = 1;; ++round) {
         if (ready())

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTreeView>
 
 #include <array>
@@ -110,6 +111,44 @@ private:
     QTreeView *m_view;
 };
 
+// Qt's file dialogs share their folders, history and view among all the user's Qt programs and
+// save them as a dialog goes. Where that store cannot be turned away (the registry on Windows),
+// it is put back as it was, so the program leaves no state of its own there.
+class QtDialogStateKept
+{
+public:
+    QtDialogStateKept()
+    {
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.beginGroup(QStringLiteral("FileDialog"));
+        for (const QString &key : settings.allKeys())
+            m_values.insert(key, settings.value(key));
+    }
+    ~QtDialogStateKept()
+    {
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        if (m_values.isEmpty()) {
+            if (settings.childGroups().contains(QStringLiteral("FileDialog")))
+                settings.remove(QStringLiteral("FileDialog"));
+            return;
+        }
+        settings.beginGroup(QStringLiteral("FileDialog"));
+        for (const QString &key : settings.allKeys()) {
+            if (!m_values.contains(key))
+                settings.remove(key);
+        }
+        for (auto value = m_values.cbegin(); value != m_values.cend(); ++value) {
+            if (settings.value(value.key()) != value.value())
+                settings.setValue(value.key(), value.value());
+        }
+    }
+    QtDialogStateKept(const QtDialogStateKept &) = delete;
+    QtDialogStateKept &operator=(const QtDialogStateKept &) = delete;
+
+private:
+    QVariantMap m_values;
+};
+
 } // namespace
 
 void setUpOpenDialog(QFileDialog &dialog)
@@ -133,6 +172,7 @@ void setUpOpenDialog(QFileDialog &dialog)
 
 QString chooseMarketListFile(QWidget *parent, const QString &folder)
 {
+    const QtDialogStateKept qtState;
     QFileDialog dialog(parent, QString(), QString(), QStringLiteral("Меркат (*.mkl)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     // Set after the dialog is made, which takes a folder of its own from Qt's saved state.
