@@ -88,7 +88,7 @@ void WithoutThreadsTest::sameResultWithoutThreads_data()
         texts.TurMax = QStringLiteral("30");
         searchPlayers(table, texts, false);
     };
-    const Command salaryFilter = [](PlayerTable &table) { filterSalaryToPrice(table, 20); };
+    const Command salaryFilter = [](PlayerTable &table) { filterSalaryToPrice(table, 10); };
     const std::pair<const char *, ThreadStart> refusals[] = {
         {"no thread", refuseThread}, {"no memory for a thread", refuseMemory}};
     for (const auto &[how, start] : refusals) {

@@ -82,4 +82,17 @@ while :; do
     fi
     sleep 0.5
 done
-echo "PASS: the row read back through xclip"
+
+# F10 ends the program with status 0; in the sanitizer build its leak check runs at that end.
+xdotool key F10
+tries=0
+while kill -0 "$mercat_pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -le 40 ] || fail "the program still runs 10 s after F10"
+    sleep 0.25
+done
+status=0
+wait "$mercat_pid" || status=$?
+mercat_pid=""
+[ "$status" -eq 0 ] || fail "F10 ended the program with status $status"
+echo "PASS: the row read back through xclip, and F10 ended the program"
