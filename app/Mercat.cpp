@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ApplicationSetup.h"
-#include "CommandLine.h"
-#include "Main.h"
-#include "MemoryReserve.h"
-#include "ParallelPass.h"
+#include "Main/ApplicationSetup.h"
+#include "Main/Main.h"
+#include "platform/CommandLine.h"
+#include "table/MemoryReserve.h"
+#include "table/ParallelPass.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchmarkSupport.h"
-#include "ExcelExportCalls.h"
+#include "Main/ExcelExportCalls.h"
+#include "Main/MarketListReader.h"
+#include "Main/PlayerGridModel.h"
 #include "MarketListGenerator.h"
-#include "MarketListReader.h"
 #include "PlayerFixture.h"
-#include "PlayerGridModel.h"
-#include "WorkbookAutomation.h"
+#include "automation/WorkbookAutomation.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchmarkSupport.h"
-#include "IntegerConversion.h"
+#include "Main/IntegerConversion.h"
+#include "Main/MarketListReader.h"
+#include "Main/PlayerTable.h"
 #include "MarketListGenerator.h"
-#include "MarketListReader.h"
-#include "MemoryReserve.h"
-#include "PlayerTable.h"
-#include "Windows1251.h"
+#include "platform/Windows1251.h"
+#include "table/MemoryReserve.h"
 
 #include <QFile>
 #include <QTemporaryDir>

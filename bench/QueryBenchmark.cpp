@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchmarkSupport.h"
-#include "ColumnSort.h"
-#include "IntegerConversion.h"
-#include "Main.h"
-#include "MarketListReader.h"
-#include "ParallelPass.h"
-#include "PlayerTable.h"
-#include "SalaryPriceFilter.h"
-#include "SearchFilter.h"
+#include "Main/ColumnSort.h"
+#include "Main/IntegerConversion.h"
+#include "Main/Main.h"
+#include "Main/MarketListReader.h"
+#include "Main/PlayerTable.h"
+#include "Main/SalaryPriceFilter.h"
+#include "Main/SearchFilter.h"
+#include "table/ParallelPass.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

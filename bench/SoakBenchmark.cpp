@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ApplicationSetup.h"
 #include "BenchmarkSupport.h"
-#include "Main.h"
-#include "MemoryReserve.h"
-#include "ParallelPass.h"
-#include "PlayerGrid.h"
-#include "PlayerGridModel.h"
+#include "Main/ApplicationSetup.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
+#include "Main/PlayerGridModel.h"
 #include "WindowTestSupport.h"
-#include "WorkbookAutomation.h"
+#include "automation/WorkbookAutomation.h"
+#include "table/MemoryReserve.h"
+#include "table/ParallelPass.h"
 
 #include <QApplication>
 #include <QDir>

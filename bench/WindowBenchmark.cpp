@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchmarkSupport.h"
-#include "Main.h"
-#include "MemoryReserve.h"
-#include "ParallelPass.h"
-#include "PlayerGrid.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
+#include "table/MemoryReserve.h"
+#include "table/ParallelPass.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

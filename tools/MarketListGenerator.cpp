@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MarketListGenerator.h"
 
-#include "CountryTable.h"
-#include "Windows1251.h"
+#include "Info/CountryTable.h"
+#include "platform/Windows1251.h"
 
 #include <QDate>
 #include <QSaveFile>

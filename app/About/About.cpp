@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "About.h"
+#include "About/About.h"
 
-#include "AboutSettings.h"
-#include "ImageList.h"
+#include "About/AboutSettings.h"
 #include "ui_About.h"
+#include "widgets/ImageList.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Info.h"
+#include "Info/Info.h"
 
-#include "CountryTable.h"
-#include "PlainText.h"
+#include "Info/CountryTable.h"
 #include "ui_Info.h"
+#include "widgets/PlainText.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FixedDialog.h"
-#include "ImageList.h"
+#include "widgets/FixedDialog.h"
+#include "widgets/ImageList.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ClipboardText.h"
-#include "Main.h"
-#include "PlayerGrid.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
 #include "ui_Main.h"
+#include "widgets/ClipboardText.h"
 
 #include <QHeaderView>
 #include <QMenu>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ExcelExportCalls.h"
-#include "Main.h"
-#include "PlainText.h"
-#include "PlayerGrid.h"
-#include "ProgressPanel.h"
+#include "Main/ExcelExportCalls.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
 #include "ui_Main.h"
+#include "widgets/PlainText.h"
+#include "widgets/ProgressPanel.h"
 
 #include <QLocale>
 #include <QMessageBox>

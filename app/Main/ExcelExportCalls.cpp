@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ExcelExportCalls.h"
+#include "Main/ExcelExportCalls.h"
 
-#include "Errors.h"
-#include "PlayerGridModel.h"
-#include "SheetText.h"
+#include "Main/Errors.h"
+#include "Main/PlayerGridModel.h"
+#include "automation/SheetText.h"
 
 namespace {
 

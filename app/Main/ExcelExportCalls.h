@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Automation.h"
+#include "automation/Automation.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CountryTable.h"
-#include "ImageList.h"
-#include "Main.h"
-#include "PlayerGrid.h"
-#include "ShapedTextCache.h"
+#include "Info/CountryTable.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
 #include "ui_Main.h"
+#include "widgets/ImageList.h"
+#include "widgets/ShapedTextCache.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Automation.h"
-#include "PlayerTable.h"
+#include "Main/PlayerTable.h"
+#include "automation/Automation.h"
 
 #include <QMainWindow>
 

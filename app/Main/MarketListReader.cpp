@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MarketListReader.h"
+#include "Main/MarketListReader.h"
 
-#include "Errors.h"
-#include "InputFile.h"
-#include "IntegerConversion.h"
-#include "MemoryReserve.h"
-#include "ParallelPass.h"
-#include "PlayerTable.h"
-#include "RecordBatch.h"
-#include "SystemErrorText.h"
-#include "Windows1251.h"
+#include "Main/Errors.h"
+#include "Main/IntegerConversion.h"
+#include "Main/PlayerTable.h"
+#include "Main/RecordBatch.h"
+#include "platform/InputFile.h"
+#include "platform/SystemErrorText.h"
+#include "platform/Windows1251.h"
+#include "table/MemoryReserve.h"
+#include "table/ParallelPass.h"
 
 #include <QDir>
 #include <QThread>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Info.h"
-#include "Main.h"
-#include "PlayerGrid.h"
+#include "Info/Info.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
 
 void TFormMercat::StringGrid1DblClick()
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlayerGrid.h"
+#include "Main/PlayerGrid.h"
 
-#include "PlayerGridModel.h"
+#include "Main/PlayerGridModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlayerGridModel.h"
+#include "Main/PlayerGridModel.h"
 
-#include "PlayerTable.h"
+#include "Main/PlayerTable.h"
 
 QString PlayerGridModel::columnHeader(int column)
 {

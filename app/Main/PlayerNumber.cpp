@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlayerNumber.h"
+#include "Main/PlayerNumber.h"
 
-#include "Errors.h"
-#include "PlayerGridModel.h"
+#include "Main/Errors.h"
+#include "Main/PlayerGridModel.h"
 
 void throwPlayerNotWholeNumber(const PlayerTable &table, int32_t player, int column,
                                QStringView text)

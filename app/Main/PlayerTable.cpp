@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlayerTable.h"
+#include "Main/PlayerTable.h"
 
 #include <new>
 #include <numeric>

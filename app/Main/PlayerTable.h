@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "DistinctList.h"
-#include "TextColumn.h"
+#include "table/DistinctList.h"
+#include "table/TextColumn.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchFilter.h"
+#include "Main/SearchFilter.h"
 
-#include "ParallelPass.h"
-#include "PlayerNumber.h"
-#include "PlayerTable.h"
+#include "Main/PlayerNumber.h"
+#include "Main/PlayerTable.h"
+#include "table/ParallelPass.h"
 
 #include <array>
 

@@ -1,33 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchForm.h"
-
-#include "Main.h"
-#include "SpinEdit.h"
+#include "Main/Main.h"
 #include "ui_Main.h"
+#include "widgets/FocusedWheelOnly.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QSpinBox>
-
-int shownValue(const QSpinBox *spinEdit)
-{
-    if (spinEdit->hasAcceptableInput())
-        return spinEdit->value();
-    return SpinEdit::pastMaximum(spinEdit, spinEdit->cleanText()) ? spinEdit->maximum()
-                                                                  : spinEdit->minimum();
-}
-
-bool FocusedWheelOnly::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::Wheel)
-        return false;
-    const auto *control = qobject_cast<QWidget *>(watched);
-    if (!control || control->hasFocus())
-        return false;
-    // Taken here, the turn reaches neither the control nor the widgets around it.
-    event->accept();
-    return true;
-}
 
 void TFormMercat::setupSearchForm()
 {

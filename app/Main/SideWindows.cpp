@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "About.h"
-#include "Info.h"
-#include "Main.h"
+#include "About/About.h"
+#include "Info/Info.h"
+#include "Main/Main.h"
 #include "ui_Main.h"
 
 void TFormMercat::createSideWindows()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Main.h"
-#include "WindowPlacement.h"
+#include "Main/Main.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QEvent>
 #include <QShowEvent>

@@ -2,10 +2,10 @@
 // The COM back end under Windows or wine: calls on objects that the system registers, and on
 // a fake IDispatch that checks what reaches it and fails as told.
 
-#include "ComAutomation.h"
+#include "automation/ComAutomation.h"
 
 #include "HostileTexts.h"
-#include "SheetText.h"
+#include "automation/SheetText.h"
 
 #include <cstdio>
 #include <functional>

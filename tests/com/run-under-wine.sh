@@ -17,10 +17,10 @@ done
 
 mkdir -p "$work_dir"
 exe="$work_dir/ComAutomationTest.exe"
-"$compiler" -std=c++20 -O1 -Wall -Wextra -static -I"$source_dir/app/Main/automation" -I"$source_dir/tests/support" \
-    "$source_dir/app/Main/automation/Automation.cpp" \
-    "$source_dir/app/Main/automation/ComAutomation.cpp" \
-    "$source_dir/app/Main/automation/SheetText.cpp" \
+"$compiler" -std=c++20 -O1 -Wall -Wextra -static -I"$source_dir/app" -I"$source_dir/tests/support" \
+    "$source_dir/app/automation/Automation.cpp" \
+    "$source_dir/app/automation/ComAutomation.cpp" \
+    "$source_dir/app/automation/SheetText.cpp" \
     "$source_dir/tests/com/ComAutomationTest.cpp" \
     -lole32 -loleaut32 -luuid -o "$exe" || exit 1
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ColumnSort.h"
+#include "Main/ColumnSort.h"
 
-#include "Errors.h"
-#include "IntegerConversion.h"
+#include "Main/Errors.h"
+#include "Main/IntegerConversion.h"
 #include "PlayerFixture.h"
 
 #include <QRandomGenerator>

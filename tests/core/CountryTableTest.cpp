@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CountryTable.h"
+#include "Info/CountryTable.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ExcelExportCalls.h"
 #include "HostileTexts.h"
+#include "Main/ExcelExportCalls.h"
 #include "StandInProgram.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "IntegerConversion.h"
+#include "Main/IntegerConversion.h"
 
-#include "Errors.h"
+#include "Main/Errors.h"
 
 #include <QTest>
 

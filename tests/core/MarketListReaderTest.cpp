@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MarketListReader.h"
+#include "Main/MarketListReader.h"
 
-#include "Errors.h"
-#include "IntegerConversion.h"
-#include "PlayerTable.h"
-#include "SystemErrorText.h"
-#include "Windows1251.h"
+#include "Main/Errors.h"
+#include "Main/IntegerConversion.h"
+#include "Main/PlayerTable.h"
+#include "platform/SystemErrorText.h"
+#include "platform/Windows1251.h"
 
 #include <QBuffer>
 #include <QDir>

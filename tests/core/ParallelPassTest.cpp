@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ParallelPass.h"
+#include "table/ParallelPass.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlayerTable.h"
+#include "Main/PlayerTable.h"
 
-#include "DistinctListModel.h"
+#include "Main/DistinctListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCollator>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchFilter.h"
+#include "Main/SearchFilter.h"
 
-#include "Errors.h"
+#include "Main/Errors.h"
 #include "PlayerFixture.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Automation.h"
+#include "automation/Automation.h"
 
 #include <QString>
 #include <QTest>

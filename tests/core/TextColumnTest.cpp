@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TextColumn.h"
+#include "table/TextColumn.h"
 
-#include "Errors.h"
-#include "IntegerConversion.h"
+#include "Main/Errors.h"
+#include "Main/IntegerConversion.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Main/MarketListReader.h"
+#include "Main/PlayerTable.h"
+#include "Main/SalaryPriceFilter.h"
+#include "Main/SearchFilter.h"
 #include "MarketListGenerator.h"
-#include "MarketListReader.h"
-#include "ParallelPass.h"
-#include "PlayerTable.h"
-#include "SalaryPriceFilter.h"
-#include "SearchFilter.h"
+#include "table/ParallelPass.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WorkbookAutomation.h"
+#include "automation/WorkbookAutomation.h"
 
-#include "ExcelExportCalls.h"
+#include "Main/ExcelExportCalls.h"
 #include "WorkbookParts.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ExcelExportCalls.h"
+#include "Main/ExcelExportCalls.h"
+#include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
-#include "PlayerGridModel.h"
-#include "SheetText.h"
-#include "WorkbookAutomation.h"
+#include "automation/SheetText.h"
+#include "automation/WorkbookAutomation.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,12 +3,12 @@
 // whatever the bytes: only the program's own errors escape, the columns keep one length, and
 // every query gives a subset or a reordering of the view, or leaves it alone when it fails.
 
-#include "ColumnSort.h"
-#include "Errors.h"
-#include "MarketListReader.h"
-#include "PlayerTable.h"
-#include "SalaryPriceFilter.h"
-#include "SearchFilter.h"
+#include "Main/ColumnSort.h"
+#include "Main/Errors.h"
+#include "Main/MarketListReader.h"
+#include "Main/PlayerTable.h"
+#include "Main/SalaryPriceFilter.h"
+#include "Main/SearchFilter.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "WorkbookAutomation.h"
+#include "automation/WorkbookAutomation.h"
 
 // Stands in for the desktop's spreadsheet program: keeps the path of the workbook it is given.
 struct StandInProgram final : SpreadsheetProgram

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PlayerGrid.h"
-#include "Windows1251.h"
+#include "Main/PlayerGrid.h"
+#include "platform/Windows1251.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "About.h"
-#include "AboutSettings.h"
-#include "Main.h"
-#include "WindowLook.h"
+#include "About/About.h"
+#include "About/AboutSettings.h"
+#include "Main/Main.h"
 #include "WindowTestSupport.h"
+#include "widgets/WindowLook.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Main.h"
-#include "PlayerGrid.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Errors.h"
-#include "Main.h"
+#include "Main/Errors.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
+#include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
-#include "PlayerGrid.h"
-#include "PlayerGridModel.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>

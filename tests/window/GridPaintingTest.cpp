@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageList.h"
-#include "Main.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
+#include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
-#include "PlayerGrid.h"
-#include "PlayerGridModel.h"
 #include "WindowTestSupport.h"
+#include "widgets/ImageList.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ClockText.h"
-#include "Main.h"
-#include "PlayerGrid.h"
-#include "PlayerGridModel.h"
-#include "WindowPlacement.h"
+#include "Main/ClockText.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
+#include "Main/PlayerGridModel.h"
 #include "WindowTestSupport.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "OpenDialog.h"
+#include "widgets/OpenDialog.h"
 
-#include "ApplicationSetup.h"
-#include "Main.h"
+#include "Main/ApplicationSetup.h"
+#include "Main/Main.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractProxyModel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ApplicationSetup.h"
+#include "Main/ApplicationSetup.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Main.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
+#include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
-#include "PlayerGrid.h"
-#include "PlayerGridModel.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Main.h"
+#include "Main/Main.h"
+#include "Main/PlayerGrid.h"
 #include "PlayerFixture.h"
-#include "PlayerGrid.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractItemView>

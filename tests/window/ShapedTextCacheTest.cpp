@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ShapedTextCache.h"
+#include "widgets/ShapedTextCache.h"
 
 #include <QImage>
 #include <QPainter>

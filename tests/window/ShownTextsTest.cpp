@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Info.h"
-#include "Main.h"
+#include "Info/Info.h"
+#include "Main/Main.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>

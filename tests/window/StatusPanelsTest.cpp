@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Main.h"
+#include "Main/Main.h"
 #include "WindowTestSupport.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ApplicationSetup.h"
-#include "ExcelExportCalls.h"
+#include "Main/ApplicationSetup.h"
+#include "Main/ExcelExportCalls.h"
 #include "StandInProgram.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows version of the input file functions, built with mingw-w64 and run under wine.
 // Usage: InputFileWindowsTest [UNREADABLE-FILE]: a file this user may not read, where there is one.
-#include "InputFile.h"
+#include "platform/InputFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What Explorer and Windows read from Mercat.exe: the version information, the icon's sizes and
 // the manifest, read back through Win32 as they do. Usage: ResourcesTest PATH-TO-Mercat.exe
-#include "AboutSettings.h"
+#include "About/AboutSettings.h"
 
 #include <cstdio>
 #include <set>

@@ -14,8 +14,8 @@ command -v "$compiler" >/dev/null 2>&1 || { echo "Skipped: no $compiler."; exit 
 rm -rf "$work_dir"
 mkdir -p "$work_dir"
 exe="$work_dir/InputFileWindowsTest.exe"
-"$compiler" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$source_dir/app/Main/platform" \
-    "$source_dir/app/Main/platform/InputFileWindows.cpp" \
+"$compiler" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$source_dir/app" \
+    "$source_dir/app/platform/InputFileWindows.cpp" \
     "$source_dir/tests/windows/InputFileWindowsTest.cpp" -o "$exe" || exit 1
 
 command -v wine >/dev/null 2>&1 || { echo "Built; not run: no wine."; exit 77; }

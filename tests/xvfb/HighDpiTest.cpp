@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CountryTable.h"
-#include "Info.h"
-#include "Main.h"
+#include "Info/CountryTable.h"
+#include "Info/Info.h"
+#include "Main/Main.h"
 #include "WindowTestSupport.h"
 
 #include <QLabel>
