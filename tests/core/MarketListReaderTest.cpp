@@ -500,7 +500,7 @@ void MarketListReaderTest::percentSignsInTheName()
 
 void MarketListReaderTest::longLineWithoutLineFeed()
 {
-    const QString error = load(write(QByteArray(3 * MarketListReader::MaxLineBytes, 'a')));
+    const QString error = load(write(QByteArray(3 * ReaderSizes().lineLimit, 'a')));
     QVERIFY2(error.contains(u"строка 1"), qPrintable(error));
     QCOMPARE(m_table.size(), 0);
 }
@@ -609,7 +609,7 @@ void MarketListReaderTest::lineLengthLimit_data()
     QTest::addColumn<qsizetype>("bytes");
     QTest::addColumn<bool>("loads");
 
-    const qsizetype limit = MarketListReader::MaxLineBytes;
+    const qsizetype limit = ReaderSizes().lineLimit;
     for (const int before : {0, 3000}) {
         const QByteArray where = before == 0 ? "first record" : "a record after many";
         QTest::newRow(where + ", at the limit") << before << limit << true;
@@ -636,7 +636,7 @@ void MarketListReaderTest::lineLengthLimit()
     }
     QVERIFY2(error.contains(QStringLiteral("строка %1: строка длиннее %2 байт")
                                 .arg(before + 3)
-                                .arg(MarketListReader::MaxLineBytes)),
+                                .arg(ReaderSizes().lineLimit)),
              qPrintable(error));
     QCOMPARE(m_table.size(), before);
 }
@@ -682,7 +682,7 @@ void MarketListReaderTest::deviceErrors()
     // An end met while the stretch before it is still being read counts that stretch's lines.
     const int longCount = 200000;
     const QByteArray longList = cp1251(players(longCount));
-    QVERIFY(longList.size() > MarketListReader::StretchBytes);
+    QVERIFY(longList.size() > ReaderSizes().stretchBytes);
     ChunkedDevice longDevice(longList, 1 << 20, ending);
     m_table = PlayerTable();
     QCOMPARE(load(longDevice, QStringLiteral("поток")), longMessage);
@@ -805,7 +805,7 @@ void MarketListReaderTest::endlessInput()
         }
     }));
     QCOMPARE(*error, QStringLiteral("Файл \"/dev/zero\", строка 1: строка длиннее %1 байт")
-                         .arg(MarketListReader::MaxLineBytes));
+                         .arg(ReaderSizes().lineLimit));
 }
 
 void MarketListReaderTest::sameAsLineByLine_data()
@@ -833,7 +833,7 @@ void MarketListReaderTest::sameAsLineByLine()
     QRandomGenerator random(quint32(players + badLine));
     const QByteArray list = randomList(random, players, utf8, badLine);
     if (players > 100000)
-        QVERIFY(list.size() > MarketListReader::StretchBytes);
+        QVERIFY(list.size() > ReaderSizes().stretchBytes);
     const QString error = load(write(list));
 
     static const QStringList letters = {"у", "т", "р", "п", "н", "д", "о", "вг", "с", "ф"};
