@@ -12,6 +12,7 @@
 #include "table/ParallelPass.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -164,6 +165,26 @@ void MarketListReader::failMissingEndLine() const
                            QStringLiteral("список кончается без последней строки \"-999/\"."));
 }
 
+void MarketListReader::failSilence() const
+{
+    if (bytesRead() == 0) {
+        throw InputOutputError(location() + QStringLiteral("данные не поступают дольше секунды: в "
+                                                           "этот канал никто не пишет."));
+    }
+    // The lines whole so far are read before this is raised, unless one of them fails first.
+    throw InputOutputError(
+        QStringLiteral("Файл \"%1\": данные не поступают дольше секунды, список неполон, "
+                       "прочитано игроков: %2.")
+            .arg(m_name, QString::number(playersRead())));
+}
+
+void MarketListReader::failCutLine() const
+{
+    throw InputOutputError(
+        QStringLiteral("Файл \"%1\": список обрывается на строке %2, прочитано игроков: %3.")
+            .arg(m_name, QString::number(m_lineNumber + 1), QString::number(m_lineNumber - 2)));
+}
+
 // Appends the next block of the input to the buffer, after dropping the lines already read.
 // A block, or less where a file has less left: one byte more than that shows its end. Small
 // inputs then cost no more memory than they hold.
@@ -191,11 +212,8 @@ void MarketListReader::readMore()
     qint64 got = 0;
     int readError = 0;
     for (;;) {
-        if (m_file && !InputFile::waitForData(int(m_file->handle()), SilenceMs)) {
-            throw InputOutputError(
-                location() +
-                QStringLiteral("данные не поступают дольше секунды: в этот канал никто не пишет."));
-        }
+        if (m_file && !InputFile::waitForData(int(m_file->handle()), SilenceMs))
+            failSilence();
         m_buffer.resize(kept + wanted);
         try {
             errno = 0;
@@ -367,14 +385,15 @@ MarketListReader::Stretch MarketListReader::gather()
             stretch.endLine = true;
             return stretch;
         }
-        if (m_atEnd) {
-            stretch.endLine = isEndLine(data + whole, pending - whole);
-            stretch.end = m_pos + (stretch.endLine ? whole : pending);
-            return stretch;
-        }
         stretch.end = m_pos + whole;
         // One byte more than the limit may be the carriage return of the line's end.
         stretch.lineTooLong = pending - whole > m_sizes.lineLimit + 1;
+        if (m_atEnd) {
+            // Without its line feed, a last line is the end line or a line the input cut off.
+            stretch.endLine = isEndLine(data + whole, pending - whole);
+            stretch.cut = !stretch.endLine && pending > whole;
+            return stretch;
+        }
         stretch.failed = bool(m_failure);
         if (whole >= m_sizes.stretchBytes || stretch.lineTooLong || stretch.failed)
             return stretch;
@@ -513,6 +532,8 @@ void MarketListReader::failAfterStretch(const Stretch &stretch) const
         failLineTooLong();
     if (stretch.failed)
         std::rethrow_exception(m_failure);
+    if (stretch.cut)
+        failCutLine();
     if (m_atEnd && m_pos == m_buffer.size())
         failMissingEndLine();
 }
@@ -520,6 +541,8 @@ void MarketListReader::failAfterStretch(const Stretch &stretch) const
 void MarketListReader::readPlayers(PlayerTable &table)
 {
     table.SetNullArray();
+    // However the reading ends, the room made for players that did not come goes back.
+    const auto releaseSpare = qScopeGuard([&table] { table.releaseSpare(); });
     m_inStretches = true;
     const int threads = std::clamp(QThread::idealThreadCount(), 1, m_sizes.mostThreads);
     const qsizetype room = reserveBuffer();
@@ -551,10 +574,8 @@ void MarketListReader::readPlayers(PlayerTable &table)
             m_inFlightLines = 0;
         } else {
             m_pos = stretch.end;
-            if (stretch.endLine) {
-                table.releaseSpare();
+            if (stretch.endLine)
                 return;
-            }
             failAfterStretch(stretch);
         }
         if (first)

@@ -34,9 +34,11 @@ struct ReaderSizes
 
 // Reads a market list: two header lines, one record line per player, the end line "-999/".
 // Lines end at a line feed or at the end of the input; a carriage return before the line end
-// is dropped, and past the end of the input every line reads as empty. The input is read once
-// from start to end, never further than the end line, so pipes and FIFOs read as files do.
-// Lists in UTF-8 are recognised from their first lines, others read as Windows-1251.
+// is dropped, and past the end of the input every line reads as empty. A record line that the
+// end of the input cuts off before its line feed is no player: the list breaks off there. The
+// end line needs no line feed. The input is read once from start to end, never further than
+// the end line, so pipes and FIFOs read as files do. Lists in UTF-8 are recognised from their
+// first lines, others read as Windows-1251.
 class MarketListReader
 {
 public:
@@ -79,6 +81,8 @@ private:
         bool endLine = false;
         bool lineTooLong = false;
         bool failed = false;
+        // The input ended inside the line after the stretch.
+        bool cut = false;
     };
 
     void decideEncoding();
@@ -104,6 +108,8 @@ private:
     [[noreturn]] void failLineTooLong() const { failLineTooLong(errorLine()); }
     [[noreturn]] void failLineTooLong(qint64 line) const;
     [[noreturn]] void failMissingEndLine() const;
+    [[noreturn]] void failSilence() const;
+    [[noreturn]] void failCutLine() const;
 
     ProgressHook m_onProgress;
     ReaderSizes m_sizes;
