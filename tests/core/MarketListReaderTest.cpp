@@ -1002,7 +1002,7 @@ void MarketListReaderTest::pausedPipe()
 #endif
 }
 
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(MERCAT_SANITIZED)
 static size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
