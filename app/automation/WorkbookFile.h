@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Main/Errors.h"
+#include "platform/Errors.h"
 
 #include <QString>
 

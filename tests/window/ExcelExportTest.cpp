@@ -90,7 +90,7 @@ public:
         m_recorder.snapshot();
         if (m_recorder.failAt == qt(member)) {
             m_recorder.calls << line + " failed";
-            throw AutomationError(u"Книга защищена.", AutomationCode::Fail);
+            throw AutomationError(QStringLiteral("Книга защищена."), AutomationCode::Fail);
         }
         for (const Argument &argument : arguments) {
             if (const auto *array = std::get_if<TextArrayRef>(&argument)) {
@@ -139,7 +139,8 @@ public:
         m_recorder.snapshot();
         if (m_recorder.failAt == "create") {
             m_recorder.calls << "create " + qt(progId) + " failed";
-            throw AutomationError::creation(u"Сервер не отвечает", progId, AutomationCode::Fail);
+            throw AutomationError::creation(QStringLiteral("Сервер не отвечает"), progId,
+                                            AutomationCode::Fail);
         }
         auto object = std::make_unique<RecordedObject>(m_recorder);
         m_recorder.calls << "create " + qt(progId) + " -> #1";
@@ -481,7 +482,8 @@ void ExcelExportTest::lateFailureIsShown()
     QVERIFY(boxes.shown.isEmpty());
     QVERIFY(m_recorder.lateFailure);
 
-    m_recorder.lateFailure(AutomationError(u"Книгу не открыть.", AutomationCode::Fail));
+    m_recorder.lateFailure(
+        AutomationError(QStringLiteral("Книгу не открыть."), AutomationCode::Fail));
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, "Книгу не открыть.");
     QCOMPARE(boxes.shown[0].icon, QMessageBox::Critical);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Main/Errors.h"
 #include "Main/Main.h"
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
 #include "WindowTestSupport.h"
+#include "platform/Errors.h"
 
 #include <QAction>
 #include <QTemporaryDir>

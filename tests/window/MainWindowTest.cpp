@@ -47,7 +47,7 @@ public:
     bool isInstalled(std::u16string_view) override { return false; }
     std::unique_ptr<AutomationObject> create(std::u16string_view) override
     {
-        throw AutomationError(u"not installed", AutomationCode::ClassNotRegistered);
+        throw AutomationError(QStringLiteral("not installed"), AutomationCode::ClassNotRegistered);
     }
 };
 

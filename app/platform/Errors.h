@@ -6,7 +6,8 @@
 
 #include <exception>
 
-// An error whose text the user reads in the error box.
+// The base of every error whose text the user reads: the commands' wrapper shows its text() in
+// the error box.
 class Error : public std::exception
 {
 public:
