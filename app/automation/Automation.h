@@ -89,7 +89,6 @@ private:
 };
 
 class AutomationObject;
-class AutomationError;
 
 // The argument kinds: a Boolean and a 32-bit integer by value; an integer, an object and a
 // text array by reference. The referenced values must outlive the call.
@@ -140,27 +139,6 @@ inline constexpr char16_t ExcelApplication[] = u"Excel.Application";
 
 // The platform's back end: COM on Windows, the workbook object model elsewhere.
 std::unique_ptr<AutomationBackend> systemAutomation();
-
-// A failed automation call; text() is what the user reads, code() the failure code (HRESULT).
-class AutomationError final : public Error
-{
-public:
-    AutomationError(const QString &text, int32_t code)
-        : Error(text)
-        , m_code(code)
-    {}
-
-    // The object's or the system's description, completed by what failed.
-    static AutomationError creation(const QString &description, std::u16string_view progId,
-                                    int32_t code);
-    static AutomationError unknownMember(std::u16string_view member, int32_t code);
-    static AutomationError noObject(std::u16string_view member);
-
-    int32_t code() const { return m_code; }
-
-private:
-    int32_t m_code;
-};
 
 // A member's or a ProgID's name as the error texts show it: in double quotes.
 QString quoted(std::u16string_view name);

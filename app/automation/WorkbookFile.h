@@ -12,13 +12,6 @@
 // The UTF-8 text of a cell, row and column counted from 1; an empty text leaves the cell empty.
 using SheetCellText = std::function<std::string_view(int32_t row, int32_t column)>;
 
-// Why the workbook file could not be written; an error of the cells' source is no such error.
-class WorkbookFileError final : public Error
-{
-public:
-    using Error::Error;
-};
-
 // Writes an .xlsx workbook of one worksheet of rows × columns texts into the open file fd, each
 // text as Excel keeps a text put into a cell (SheetText.h).
 // The cells are read in row order on the calling thread while other threads compress the rows
