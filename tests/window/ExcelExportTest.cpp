@@ -3,6 +3,7 @@
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -194,13 +195,12 @@ public:
 
 } // namespace
 
-class ExcelExportTest : public QObject
+class ExcelExportTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void exportsGridInTwelveCalls_data();
     void exportsGridInTwelveCalls();
@@ -217,7 +217,6 @@ private slots:
 private:
     QLabel *panel0() const { return m_form->findChild<QLabel *>("StatusPanel0"); }
 
-    std::unique_ptr<TFormMercat> m_form;
     Recorder m_recorder;
     PaintCounter m_paints;
 };
@@ -225,21 +224,15 @@ private:
 void ExcelExportTest::init()
 {
     m_recorder = Recorder();
-    m_form = std::make_unique<TFormMercat>();
-    m_form->automation = std::make_unique<RecordingAutomation>(m_recorder);
-    m_recorder.panel = [this] { return m_form->panelText(0); };
     m_paints.count = 0;
     m_paints.painted.clear();
-    m_paints.panel = [this] { return m_form->panelText(0); };
-    m_form->findChild<QStatusBar *>("StatusBar1")->installEventFilter(&m_paints);
     m_recorder.paintCount = [this] { return m_paints.count; };
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-}
-
-void ExcelExportTest::cleanup()
-{
-    m_form.reset();
+    showForm([this](TFormMercat &form) {
+        form.automation = std::make_unique<RecordingAutomation>(m_recorder);
+        m_recorder.panel = [&form] { return form.panelText(0); };
+        m_paints.panel = [&form] { return form.panelText(0); };
+        form.findChild<QStatusBar *>("StatusBar1")->installEventFilter(&m_paints);
+    });
 }
 
 void ExcelExportTest::exportsGridInTwelveCalls_data()
