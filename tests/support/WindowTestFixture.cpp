@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowTestFixture.h"
 
+#include "Main/PlayerGrid.h"
+#include "Main/PlayerGridModel.h"
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QTest>
 
 void WindowTestFixture::showForm(const std::function<void(TFormMercat &form)> &prepare)
 {
+    m_modelTester.reset();
     m_form = std::make_unique<TFormMercat>();
+    m_modelTester = std::make_unique<QAbstractItemModelTester>(
+        m_form->grid()->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_dialogAnswer.clear();
     m_dialogCalls = 0;
     m_form->askMarketListFile = [this](QWidget *) {
@@ -40,10 +46,11 @@ void WindowTestFixture::init()
 void WindowTestFixture::cleanup()
 {
     if (m_lifetime == Lifetime::TestFunction)
-        m_form.reset();
+        cleanupTestCase();
 }
 
 void WindowTestFixture::cleanupTestCase()
 {
+    m_modelTester.reset();
     m_form.reset();
 }

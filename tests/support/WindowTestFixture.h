@@ -4,6 +4,7 @@
 #include "Main/Main.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QObject>
 #include <QString>
 
@@ -42,6 +43,8 @@ protected:
     }
 
     std::unique_ptr<TFormMercat> m_form;
+    // Checks every change of the grid's model against the rules of Qt's item models.
+    std::unique_ptr<QAbstractItemModelTester> m_modelTester;
     QString m_dialogAnswer;
     int m_dialogCalls = 0;
 

@@ -376,6 +376,9 @@ void ExcelExportTest::viewMustFitOneSheet()
 {
     QFETCH(int, players);
     QFETCH(bool, fits);
+    // The model's rules are checked on the other tests' small views; a million rows would take
+    // the checker seconds.
+    m_modelTester.reset();
 
     PlayerTable &table = m_form->table();
     for (int i = 0; i < players; ++i)
