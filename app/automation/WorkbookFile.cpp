@@ -312,7 +312,7 @@ struct Piece
     }
 };
 
-class WorkbookWriter
+class WorkbookWriter final
 {
 public:
     explicit WorkbookWriter(int fd)
