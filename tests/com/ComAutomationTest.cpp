@@ -329,7 +329,7 @@ void ComAutomationTest::sheetTextsAsSent()
     // The texts that both back ends' tests share: a whole number as it is, any other text prefixed.
     for (const HostileText &hostile : hostileTexts)
         cases.push_back({hostile.text, hostile.number ? std::u16string(hostile.text)
-                                                      : u"'" + std::u16string(hostile.text)});
+                                                      : std::u16string(u"'").append(hostile.text)});
     const int32_t count = int32_t(cases.size());
     TextArray texts(count, 1);
     for (const Case &c : cases)
