@@ -39,7 +39,7 @@ struct ReaderSizes
 // end line needs no line feed. The input is read once from start to end, never further than
 // the end line, so pipes and FIFOs read as files do. Lists in UTF-8 are recognised from their
 // first lines, others read as Windows-1251.
-class MarketListReader
+class MarketListReader final
 {
 public:
     // Called after each block of the input is read, the first lines' included, which the

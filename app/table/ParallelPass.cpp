@@ -46,7 +46,7 @@ template <typename Ready> bool spinUntil(const Ready &ready)
 }
 
 // The calls of one runTogether that its caller waits for.
-class Group
+class Group final
 {
 public:
     void add() { m_pending.fetch_add(1, std::memory_order_relaxed); }
@@ -93,7 +93,7 @@ struct Worker
     std::thread thread;
 };
 
-class WorkerPool
+class WorkerPool final
 {
 public:
     // Room for every worker there may be, so that keeping one never needs memory.
