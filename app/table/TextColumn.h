@@ -246,6 +246,8 @@ public:
     }
 
 private:
+    friend class DistinctValuesAdding;
+
     static constexpr size_t NumberWidth = 5;
     static const char16_t *const s_numberTexts;
 
