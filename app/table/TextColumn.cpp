@@ -51,19 +51,6 @@ void TextPool::append(QStringView text)
     }
 }
 
-void TextPool::replaceLast(QStringView text)
-{
-    Q_ASSERT(!m_ends.empty());
-    const size_t begin = m_ends.size() == 1 ? 0 : m_ends[m_ends.size() - 2];
-    checkCapacity(begin + size_t(text.size()));
-    // Room first: once it is there, nothing below can fail.
-    if (m_chars.capacity() < begin + size_t(text.size()))
-        m_chars.reserve(std::max(begin + size_t(text.size()), 2 * m_chars.capacity()));
-    m_chars.resize(begin);
-    m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
-    m_ends.back() = uint32_t(m_chars.size());
-}
-
 void TextPool::truncate(qsizetype count)
 {
     if (count >= size())
@@ -124,19 +111,6 @@ TextPool::Room TextPool::appendRoom(qsizetype count, size_t chars)
     return {m_chars.data() + base, m_ends.data() + m_ends.size() - size_t(count), uint32_t(base)};
 }
 
-int32_t TextColumn::slotFor(QStringView text)
-{
-    if (m_kind == Kind::Distinct)
-        return distinctIndexOf(text);
-    const int32_t kept = keptNumber(text.utf16(), text.size());
-    if (kept >= 0)
-        return kept;
-    if (text.isEmpty())
-        return EmptySlot;
-    m_texts.append(text);
-    return -int32_t(m_texts.size());
-}
-
 // The slots keep the lower half of their texts' hashes, which is where a text's slot is in a
 // table of up to 2^28 slots: growing moves the slots without reading or hashing a text again.
 void TextColumn::growDistinctIndex(size_t part, size_t values)
@@ -160,11 +134,6 @@ void TextColumn::growDistinctIndex(size_t part, size_t values)
     index.swap(table);
 }
 
-int32_t TextColumn::distinctIndexOf(QStringView value)
-{
-    return distinctIndexOf(value, qHash(value));
-}
-
 size_t TextColumn::distinctSlotOf(QStringView value, size_t hash) const
 {
     const std::vector<DistinctSlot> &index = m_distinctIndex[indexPart(hash)];
@@ -183,26 +152,6 @@ int32_t TextColumn::findDistinct(QStringView value, size_t hash) const
     if (index.empty())
         return -1;
     return index[distinctSlotOf(value, hash)].index;
-}
-
-int32_t TextColumn::distinctIndexOf(QStringView value, size_t hash)
-{
-    const size_t part = indexPart(hash);
-    growDistinctIndex(part, m_distinctCounts[part] + 1);
-    const size_t at = distinctSlotOf(value, hash);
-    std::vector<DistinctSlot> &index = m_distinctIndex[part];
-    if (index[at].index >= 0)
-        return index[at].index;
-    const uint32_t check = uint32_t(hash);
-    const int32_t added = int32_t(m_texts.size());
-    // A value within the pool itself is copied first: adding may move the pool's characters.
-    if (m_texts.holds(value))
-        m_texts.append(value.toString());
-    else
-        m_texts.append(value);
-    index[at] = {check, added};
-    ++m_distinctCounts[part];
-    return added;
 }
 
 // The phases of TextColumn::addDistinctValues. Each value the column may lack is known by its
@@ -406,48 +355,6 @@ std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vecto
     return DistinctValuesAdding(*this, lists).run();
 }
 
-void TextColumn::append(QStringView text)
-{
-    if (m_kind == Kind::Plain) {
-        m_texts.append(text);
-        return;
-    }
-    const int32_t slot = slotFor(text);
-    try {
-        m_slots.push_back(slot);
-    } catch (...) {
-        if (isLastPooled(slot))
-            m_texts.truncate(m_texts.size() - 1);
-        throw;
-    }
-}
-
-// Each way keeps the entry as it was when memory runs out.
-void TextColumn::setLast(QStringView text)
-{
-    Q_ASSERT(!isEmpty());
-    if (m_kind == Kind::Plain) {
-        m_texts.replaceLast(text);
-        return;
-    }
-    int32_t &slot = m_slots.back();
-    if (m_kind == Kind::Distinct) {
-        slot = distinctIndexOf(text);
-        return;
-    }
-    const int32_t kept = keptNumber(text.utf16(), text.size());
-    if (kept >= 0 || text.isEmpty()) {
-        if (isLastPooled(slot))
-            m_texts.truncate(m_texts.size() - 1);
-        slot = kept >= 0 ? kept : EmptySlot;
-    } else if (isLastPooled(slot)) {
-        m_texts.replaceLast(text);
-    } else {
-        m_texts.append(text);
-        slot = -int32_t(m_texts.size());
-    }
-}
-
 void TextColumn::clear()
 {
     m_texts.clear();
@@ -455,26 +362,6 @@ void TextColumn::clear()
     m_distinctIndex = {};
     m_distinctCounts = {};
     m_ranks = {};
-}
-
-void TextColumn::truncate(qsizetype count)
-{
-    if (count >= size())
-        return;
-    if (m_kind == Kind::Plain) {
-        m_texts.truncate(count);
-        return;
-    }
-    if (m_kind == Kind::Number) {
-        // The texts of the entries taken back come last in the pool.
-        int32_t firstDropped = int32_t(m_texts.size());
-        for (size_t i = size_t(count); i < m_slots.size(); ++i) {
-            if (m_slots[i] < 0 && m_slots[i] != EmptySlot)
-                firstDropped = std::min(firstDropped, -1 - m_slots[i]);
-        }
-        m_texts.truncate(firstDropped);
-    }
-    m_slots.resize(size_t(count));
 }
 
 void TextColumn::reserveLike(qsizetype entries)

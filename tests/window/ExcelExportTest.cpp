@@ -384,8 +384,7 @@ void ExcelExportTest::viewMustFitOneSheet()
     QFETCH(bool, fits);
 
     PlayerTable &table = m_form->table();
-    for (int i = 0; i < players; ++i)
-        table.SetAddArray();
+    appendPlayers(table, QList<Player>(players));
     table.showAllPlayers();
     m_form->FindDataOut();
     panel0()->setText("Поиск ...");
