@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -227,6 +226,7 @@ public:
     }
 
 private:
+    // The phases of addDistinctValues, in TextColumn.cpp.
     friend class DistinctValuesAdding;
 
     static constexpr size_t NumberWidth = 5;
