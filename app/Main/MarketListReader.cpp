@@ -5,6 +5,7 @@
 #include "Main/IntegerConversion.h"
 #include "Main/PlayerTable.h"
 #include "Main/RecordBatch.h"
+#include "platform/FileName.h"
 #include "platform/InputFile.h"
 #include "platform/SystemErrorText.h"
 #include "platform/Windows1251.h"
@@ -40,7 +41,7 @@ static constexpr QByteArrayView EndLineBytes("-999/");
 MarketListReader::MarketListReader(const QString &path, ProgressHook onProgress)
     : m_onProgress(std::move(onProgress))
     , m_file(std::make_unique<QFile>())
-    , m_name(QDir::toNativeSeparators(path))
+    , m_name(shownFileName(QDir::toNativeSeparators(path)))
 {
     const int descriptor = InputFile::open(std::filesystem::path(path.toStdU16String()));
     const int openError = errno;

@@ -10,6 +10,7 @@ namespace InputFile {
 
 // Opens the file read-only and returns its descriptor, for QFile::open(int); -1 with errno set
 // when it cannot be opened. A FIFO without a writer opens at once instead of waiting for one.
+// On Linux the path may keep bytes that are not UTF-8 (FileNameBytes.h).
 int open(const std::filesystem::path &path);
 
 // Waits at most timeoutMs for the next bytes behind the descriptor, or for its end; false when

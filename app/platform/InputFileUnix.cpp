@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/FileNameBytes.h"
 #include "platform/InputFile.h"
 
 #include <cerrno>
@@ -12,7 +13,8 @@ namespace InputFile {
 int open(const std::filesystem::path &path)
 {
     // Without O_NONBLOCK, opening a FIFO waits until something opens it for writing.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string name = FileNameBytes::system(path.native());
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
     struct stat info = {};
