@@ -133,6 +133,18 @@ void CommandLineTest::listNamedInWindows1251Opens()
     }
     QCOMPARE(message, "Не удаётся открыть файл \"" + dir.path() +
                           "/Рынок.mklь\": нет такого файла или папки");
+
+    // Where the bytes were lost before the name reached the program, the message says so.
+    const QString lost = dir.filePath(QString::fromUtf8(cp1251("Рынок.mkl")));
+    QVERIFY(lost.contains(QChar::ReplacementCharacter));
+    try {
+        MarketListReader garbled(lost);
+    } catch (const InputOutputError &error) {
+        message = error.text();
+    }
+    QCOMPARE(message, "Не удаётся открыть файл \"" + lost +
+                          "\": имя файла дошло без части своих байтов, которые не в UTF-8; "
+                          "откройте файл из файлового менеджера или переименуйте его");
 #endif
 }
 
