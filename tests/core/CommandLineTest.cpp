@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CommandLine.h"
 
-#include "Main/Errors.h"
 #include "Main/MarketListReader.h"
 #include "Main/PlayerTable.h"
+#include "platform/Errors.h"
 #include "platform/FileName.h"
 #include "platform/FileNameBytes.h"
 #include "platform/Windows1251.h"
