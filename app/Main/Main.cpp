@@ -10,6 +10,7 @@
 #include "Main/SalaryPriceFilter.h"
 #include "Main/SearchFilter.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "table/MemoryReserve.h"
 #include "ui_Main.h"
 #include "widgets/ImageList.h"
@@ -490,7 +491,7 @@ void TFormMercat::showLoadedList(const QString &path)
     FindDataOut();
     // A new list starts at its top, wherever the one before was scrolled.
     ui->StringGrid1->showFirstRow();
-    setPanel(1, QFileInfo(path).fileName());
+    setPanel(1, shownFileName(QFileInfo(path).fileName()));
 }
 
 namespace {
