@@ -3,10 +3,10 @@
 
 #include "Main/MarketListReader.h"
 #include "Main/PlayerTable.h"
+#include "Windows1251Encoder.h"
 #include "platform/Errors.h"
 #include "platform/FileName.h"
 #include "platform/FileNameBytes.h"
-#include "platform/Windows1251.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,7 +18,7 @@ namespace {
 
 QByteArray cp1251(const QString &text)
 {
-    return Windows1251::encode(text).value();
+    return encodeWindows1251(text).value();
 }
 
 // The arguments as the system hands the program its argv.

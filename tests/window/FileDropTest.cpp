@@ -2,7 +2,7 @@
 #include "Main/Main.h"
 #include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
-#include "platform/Windows1251.h"
+#include "Windows1251Encoder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -161,7 +161,7 @@ void FileDropTest::dropOpensNameInAnyEncoding()
 #ifdef Q_OS_WIN
     QSKIP("Windows names files in UTF-16");
 #else
-    const QByteArray name = Windows1251::encode(u"Рынок.mkl").value();
+    const QByteArray name = encodeWindows1251(u"Рынок.mkl").value();
     const QByteArray folder = QFile::encodeName(m_dir.path());
     QCOMPARE(::rename(QFile::encodeName(writeMarketList(m_dir, samplePlayers())).constData(),
                       (folder + '/' + name).constData()),
