@@ -75,6 +75,21 @@ QFont cardFont(bool bold)
     return font;
 }
 
+void fitToText(QLabel *label)
+{
+    label->resize(label->sizeHint().width(), LabelHeight);
+}
+
+// A label exposes no text to a screen reader but its name: the name says the caption and the
+// value, as the card shows them side by side.
+void showValue(Ui::TFormInfo &ui, const CardValue &value, const QString &text)
+{
+    QLabel *label = ui.*value.label;
+    label->setText(text);
+    fitToText(label);
+    label->setAccessibleName((captionName(ui.*value.caption) + u' ' + text).trimmed());
+}
+
 } // namespace
 
 TFormInfo::TFormInfo(QWidget *parent)
@@ -99,8 +114,7 @@ TFormInfo::TFormInfo(QWidget *parent)
         label->setFont(cardFont(false));
         // Cells hold text from the market list, shown as it stands.
         label->setTextFormat(Qt::PlainText);
-        fitToText(label);
-        label->setAccessibleName(captionName(ui.get()->*value.caption));
+        showValue(*ui, value, QString());
     }
 
     m_positionHint = ui->ImagePlayer->toolTip();
@@ -113,20 +127,6 @@ TFormInfo::TFormInfo(QWidget *parent)
 
 TFormInfo::~TFormInfo() = default;
 
-QLabel *TFormInfo::valueLabel(int gridColumn) const
-{
-    for (const CardValue &value : CardValues) {
-        if (value.gridColumn == gridColumn)
-            return ui.get()->*value.label;
-    }
-    return nullptr;
-}
-
-void TFormInfo::fitToText(QLabel *label) const
-{
-    label->resize(label->sizeHint().width(), LabelHeight);
-}
-
 void TFormInfo::setCell(int gridColumn, const QString &text)
 {
     if (gridColumn == 1) {
@@ -135,9 +135,11 @@ void TFormInfo::setCell(int gridColumn, const QString &text)
     } else if (gridColumn == 4) {
         m_countryHint = text;
         setPictureHint(ui->ImageFlag, text);
-    } else if (QLabel *value = valueLabel(gridColumn)) {
-        value->setText(text);
-        fitToText(value);
+    } else {
+        for (const CardValue &value : CardValues) {
+            if (value.gridColumn == gridColumn)
+                showValue(*ui, value, text);
+        }
     }
 }
 

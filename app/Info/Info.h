@@ -9,7 +9,6 @@
 namespace Ui {
 class TFormInfo;
 }
-class QLabel;
 
 // The player card: the values of one grid row with a large flag and a picture of the player's
 // position group. Made once at start and shown modally for each player.
@@ -32,8 +31,6 @@ protected:
 
 private:
     void FormShow();
-    QLabel *valueLabel(int gridColumn) const;
-    void fitToText(QLabel *label) const;
 
     std::unique_ptr<Ui::TFormInfo> ui;
     ImageList ImageListFlag;

@@ -73,11 +73,18 @@ class Program:
     def key(self, *keys):
         subprocess.run(["xdotool", "key", *keys], check=True)
 
-    def click(self, obj):
-        """A left click in the middle of an object, as a user's."""
+    def click(self, obj, window="Меркат"):
+        """A left click in the middle of an object of the named window. It is sent to the window:
+        a click through the X server's test extension would race a screen reader's own handling
+        of the mouse."""
         x, y, w, h = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"],
-                       check=True)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                str(self.process.pid), "--name", f"^{window}$"],
+                               capture_output=True, text=True).stdout.split()
+        if not found:
+            raise SystemExit(f"FAIL: no window {window!r} to click in")
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
+                        "click", "--window", found[0], "1"], check=True)
 
     def end(self):
         if self.process.poll() is None:

@@ -242,7 +242,7 @@ void AccessibilityTest::cardReadsItsContents()
     QCOMPARE(description, "Имя: Пауло Силва, Страна: Голландия, Позиция: ЛФ, Номер: 2, "
                           "Клуб: Аякс, Возраст: 27, Талант: 75, Сила: 81, Здоровье: 90, "
                           "СВ: р22ф31, Цена: 4100, ЗП: 48, Тур: 12");
-    const QStringList names = {"Номер", "Имя", "Возраст", "СВ", "Тур"};
+    const QStringList names = {"Номер 2", "Имя Пауло Силва", "Возраст 27", "СВ р22ф31", "Тур 12"};
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(values[i].name, names[i]);
     QCOMPARE(flag, (Heard{QAccessible::Graphic, "Голландия", "Голландия"}));
