@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The real program as a screen reader reads it through AT-SPI: every visible control of the main
 window by a name of its own, the grid a table of 14 named columns, the current cell's text after
-the arrow keys, no cell announced while a search field has the focus (at start and after F7, F2
-and F5), and the player count's change sent.
+the arrow keys, one activation at start, no cell announced while a search field has the focus
+(at start and after F7, F2 and F5), and the player count's change sent.
 Usage: AccessibilityXvfbTest.py PATH-TO-Mercat MARKET-LIST (under OnXvfb.sh and AtSpiSession.sh)"""
 
 import os
@@ -69,6 +69,8 @@ def run(program):
     check(table.getAccessibleAt(0, 3).name == "Германия",
           f"the first flag cell reads {table.getAccessibleAt(0, 3).name!r}")
     check(not cells_focused(program), f"a cell was announced at start: {cells_focused(program)}")
+    activations = [e for e in program.events if e.type == "window:activate"]
+    check(len(activations) == 1, f"the window was activated {len(activations)} times at start")
 
     # A search field has the focus: the commands leave it there, and announce no cell.
     field = find(window, "spin button", "Возраст, минимум")
