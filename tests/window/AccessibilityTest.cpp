@@ -4,6 +4,7 @@
 #include "Info/Info.h"
 #include "Main/Main.h"
 #include "Main/PlayerGrid.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAccessible>
@@ -12,8 +13,6 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
-
-#include <memory>
 
 namespace {
 
@@ -81,13 +80,12 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-class AccessibilityTest final : public QObject
+class AccessibilityTest final : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void mainWindowControl_data();
     void mainWindowControl();
@@ -100,26 +98,18 @@ private:
     void openSampleList();
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TFormMercat> m_form;
     PlayerGrid *m_grid = nullptr;
 };
 
 void AccessibilityTest::init()
 {
-    m_form = std::make_unique<TFormMercat>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    showForm();
     m_grid = m_form->grid();
-}
-
-void AccessibilityTest::cleanup()
-{
-    m_form.reset();
 }
 
 void AccessibilityTest::openSampleList()
 {
-    m_form->openMarketList(writeMarketList(m_dir, samplePlayers()));
+    open(writeMarketList(m_dir, samplePlayers()));
     QCOMPARE(m_grid->rowCountWithHeader(), 4);
 }
 
