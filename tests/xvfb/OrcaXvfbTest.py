@@ -65,6 +65,14 @@ class Orca:
             ["/usr/bin/python3", ORCA, "--debug-file", self.log], env=orca_home(home),
             stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
 
+    def ready(self):
+        """Whether Orca has started listening on the accessibility bus."""
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as file:
+                return "ATSPI registry initialized" in file.read()
+        except FileNotFoundError:
+            return False
+
     def spoken(self):
         """What Orca spoke since the last call."""
         try:
@@ -110,7 +118,7 @@ def main():
 
 def start(orca, executable, market, log):
     deadline = time.monotonic() + 60
-    while not os.path.exists(orca.log) or "ATSPI registry initialized" not in open(orca.log, errors="replace").read():
+    while not orca.ready():
         if orca.process.poll() is not None or time.monotonic() > deadline:
             raise SystemExit("FAIL: Orca did not start")
         time.sleep(0.2)
