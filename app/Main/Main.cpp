@@ -134,6 +134,7 @@ TFormMercat::TFormMercat(QWidget *parent)
     setupClipboardCopy();
     setupSearchForm();
     setupCountryAndClubBoxes();
+    setupAccessibleNames();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
