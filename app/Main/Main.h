@@ -112,8 +112,11 @@ private:
     void FormCreate();
     void setupToolBar();
     void setupStatusBar();
+    // The panels side by side from the status bar's left edge, less what the content scrolled.
+    void placeStatusPanels(int scrolledBy);
     void setupMenus();
     void setupGridEvents();
+    void scrollContentBelow(QSize least);
     void bindCommand(QAction *action, void (TFormMercat::*handler)());
     void bindCommand(QToolButton *button, void (TFormMercat::*handler)());
     void setPanel(int panel, const QString &text);
