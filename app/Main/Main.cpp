@@ -526,17 +526,20 @@ void TFormMercat::setupCountryAndClubBoxes()
     m_clubItems = new DistinctListModel(this);
     auto *dropDown = new DropDownListStyle;
     dropDown->setParent(this);
-    for (auto [box, items] : {std::pair(ui->ComboBoxExCountry, m_countryItems),
-                              std::pair(ui->ComboBoxClub, m_clubItems)}) {
-        // The rows keep the look the style gives the position list: its height and highlight.
+    // The position list drops down as the other two do.
+    for (QComboBox *box : {ui->ComboBoxPos, ui->ComboBoxExCountry, ui->ComboBoxClub}) {
+        // The rows keep the look the style gives a popping list: its height and highlight.
         QAbstractItemDelegate *rows = box->itemDelegate();
         box->setStyle(dropDown);
         box->setItemDelegate(rows);
+        // The list was made for a popping list, which scrolls by arrows rather than a bar.
+        box->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        box->view()->setMouseTracking(true);
+    }
+    for (auto [box, items] : {std::pair(ui->ComboBoxExCountry, m_countryItems),
+                              std::pair(ui->ComboBoxClub, m_clubItems)}) {
         box->setModel(items);
         QAbstractItemView *list = box->view();
-        // The list was made for a popping list, which scrolls by arrows rather than a bar.
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        list->setMouseTracking(true);
         // Items of one height are laid out without asking each for its size.
         if (auto *listView = qobject_cast<QListView *>(list))
             listView->setUniformItemSizes(true);
