@@ -3,6 +3,7 @@
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 #include "widgets/ColourContrast.h"
 #include "widgets/ImageList.h"
@@ -65,7 +66,7 @@ double textContrast(const QImage &cell, QColor fill)
 
 } // namespace
 
-class GridPaintingTest : public QObject
+class GridPaintingTest : public WindowTestFixture
 {
     Q_OBJECT
 
@@ -100,7 +101,6 @@ private:
     QColor pixel(int column, int row, QPoint offset = QPoint(1, 1)) const;
     QColor buttonFace() const { return m_form->palette().color(QPalette::Button); }
 
-    std::unique_ptr<TFormMercat> m_form;
     PlayerGrid *m_grid = nullptr;
     QPalette m_startPalette;
 };
@@ -117,18 +117,15 @@ void GridPaintingTest::init()
 
 void GridPaintingTest::cleanup()
 {
-    m_form.reset();
+    WindowTestFixture::cleanup();
     QApplication::setPalette(m_startPalette);
 }
 
 void GridPaintingTest::showUnder(const QString &theme)
 {
-    m_form.reset();
     QApplication::setPalette(themePalette(theme, m_startPalette));
-    m_form = std::make_unique<TFormMercat>();
+    showForm();
     m_grid = m_form->grid();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
 void GridPaintingTest::show(const QList<Player> &players)

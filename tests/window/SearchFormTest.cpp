@@ -2,6 +2,7 @@
 #include "Main/Main.h"
 #include "Main/PlayerGrid.h"
 #include "PlayerFixture.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractItemView>
@@ -53,14 +54,11 @@ void turnWheel(QWidget *control, int notches)
 
 } // namespace
 
-class SearchFormTest : public QObject
+class SearchFormTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void emptiedFieldCountsAsZero_data();
     void emptiedFieldCountsAsZero();
     void numberPastMaximumCountsAsMaximum_data();
@@ -71,27 +69,7 @@ private slots:
     void listsScrollAndLookAsThePositionList();
     void listsDropBelowTheirBox_data();
     void listsDropBelowTheirBox();
-
-private:
-    template <typename T> T *child(const QString &name) const
-    {
-        return childOf<T>(m_form.get(), qPrintable(name));
-    }
-
-    std::unique_ptr<TFormMercat> m_form;
 };
-
-void SearchFormTest::init()
-{
-    m_form = std::make_unique<TFormMercat>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-}
-
-void SearchFormTest::cleanup()
-{
-    m_form.reset();
-}
 
 void SearchFormTest::emptiedFieldCountsAsZero_data()
 {
@@ -326,8 +304,7 @@ void SearchFormTest::listsDropBelowTheirBox_data()
     QTest::newRow("club") << "ComboBoxClub";
 }
 
-// Each box's list drops down below the box, as wide as the box, with the box's own item
-// current, rather than popping up over it; the position list's eleven items scroll.
+// Each box's list drops down below the box and as wide as it, rather than popping up over it.
 void SearchFormTest::listsDropBelowTheirBox()
 {
     QFETCH(QString, name);
