@@ -5,7 +5,7 @@
 #include <QList>
 
 // How far apart two colours stand as WCAG 2 measures it, from their relative luminance: from
-// 1 : 1 for the same colour to 21 : 1 for black on white. Written as the second number alone.
+// 1 : 1 for the same colour to 21 : 1 for black on white, returned as 1 to 21.
 double contrastRatio(QColor a, QColor b);
 
 // The colour to draw in on a background so that it reaches at least `least` : 1 against it: the
