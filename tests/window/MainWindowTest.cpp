@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -147,6 +148,12 @@ void MainWindowTest::startState()
     const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     QVERIFY2(clock.startsWith(today + "  "), qPrintable(clock));
     QVERIFY(clock.size() > today.size() + 2);
+    // The tests run where the users are, under wine as on a Russian Windows: the clock reads
+    // day, month and year with dots and the time in 24 hours.
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}  \\d?\\d:\\d\\d:\\d\\d$"))
+                 .match(clock)
+                 .hasMatch(),
+             qPrintable(clock));
     auto *timer = child<QTimer>("Timer1");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 1000);
