@@ -47,7 +47,7 @@ void PlayerTable::reserve(qsizetype players)
     try {
         for (TextColumn *column : textColumns())
             column->reserveLike(players);
-        SVScore.reserve(players);
+        reserveScores(players);
     } catch (const std::bad_alloc &) {
         releaseSpare();
     } catch (const std::length_error &) {
@@ -66,6 +66,16 @@ void PlayerTable::releaseSpare()
     } catch (const std::bad_alloc &) {
         // Giving room back needs room for a moment; without it the room stays.
     }
+}
+
+void PlayerTable::reserveScores(qsizetype players)
+{
+    if (SVScore.capacity() >= players)
+        return;
+    const qsizetype scores = SVScore.size();
+    SVScore.resize(players);
+    // Made shorter, a list keeps its room.
+    SVScore.resize(scores);
 }
 
 void PlayerTable::showAllPlayers()

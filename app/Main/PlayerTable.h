@@ -63,6 +63,9 @@ public:
     void reserve(qsizetype players);
     // Gives back room held beyond the players, where it is much.
     void releaseSpare();
+    // Room for this many scores, or std::bad_alloc. Not QList::reserve, which in Qt 6.4 writes
+    // through the null pointer of an allocation that failed; growing by resize checks it.
+    void reserveScores(qsizetype players);
 
     // The view becomes every player in file order.
     void showAllPlayers();

@@ -75,8 +75,8 @@ QStringList DistinctList::values() const
 
 void DistinctList::clear()
 {
-    m_order.clear();
-    m_listed.clear();
+    m_order = std::vector<int32_t>();
+    m_listed = std::vector<uint8_t>();
     if (m_own)
         m_own->clear();
 }

@@ -74,8 +74,8 @@ void TextPool::truncate(qsizetype count)
 
 void TextPool::clear()
 {
-    m_chars = {};
-    m_ends = {};
+    // A new pool, so that the room goes too: a vector assigned {} keeps its capacity.
+    *this = TextPool();
 }
 
 void TextPool::reserve(size_t texts, size_t chars)
@@ -406,11 +406,8 @@ void TextColumn::setLast(QStringView text)
 
 void TextColumn::clear()
 {
-    m_texts.clear();
-    m_slots = {};
-    m_distinctIndex = {};
-    m_distinctCounts = {};
-    m_ranks = {};
+    // A new column, so that the room goes too: a vector assigned {} keeps its capacity.
+    *this = TextColumn(m_kind);
 }
 
 void TextColumn::truncate(qsizetype count)
