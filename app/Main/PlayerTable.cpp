@@ -21,27 +21,6 @@ void PlayerTable::SetNullArray()
     ClubList.clear();
 }
 
-void PlayerTable::SetAddArray()
-{
-    const qsizetype players = size();
-    try {
-        for (TextColumn *column : textColumns())
-            column->append();
-        SVScore.append(0);
-    } catch (...) {
-        truncate(players);
-        throw;
-    }
-}
-
-void PlayerTable::truncate(qsizetype count)
-{
-    for (TextColumn *column : textColumns())
-        column->truncate(count);
-    if (count < SVScore.size())
-        SVScore.resize(count);
-}
-
 void PlayerTable::reserve(qsizetype players)
 {
     try {

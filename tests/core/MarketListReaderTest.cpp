@@ -3,6 +3,8 @@
 
 #include "Main/IntegerConversion.h"
 #include "Main/PlayerTable.h"
+#include "PlayerFixture.h"
+#include "Windows1251Encoder.h"
 #include "platform/Errors.h"
 #include "platform/SystemErrorText.h"
 #include "platform/Windows1251.h"
@@ -49,7 +51,7 @@ QString record(const QString &name, const QStringList &levels = QStringList(10, 
 
 QByteArray cp1251(const QString &text)
 {
-    return Windows1251::encode(text).value();
+    return encodeWindows1251(text).value();
 }
 
 // A record line of exactly this many bytes in Windows-1251, its line feed not counted.
@@ -423,8 +425,8 @@ void MarketListReaderTest::failureKeepsCompletePlayers()
     QCOMPARE(m_table.NameArr.size(), 2);
     QCOMPARE(m_table.TurArr.size(), 2);
     QCOMPARE(m_table.NameArr[1], u"Пауло Силва");
-    QCOMPARE(m_table.CountryList.values(), QStringList({"Россия", "Бразилия"}));
-    QCOMPARE(m_table.ClubList.values(), QStringList({"A", "B"}));
+    QCOMPARE(listValues(m_table.CountryList), QStringList({"Россия", "Бразилия"}));
+    QCOMPARE(listValues(m_table.ClubList), QStringList({"A", "B"}));
 }
 
 void MarketListReaderTest::openErrorsInRussian_data()
@@ -904,8 +906,8 @@ void MarketListReaderTest::sameAsLineByLine()
     }
     if (badLine < 0)
         QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(m_table.CountryList.values(), countries);
-    QCOMPARE(m_table.ClubList.values(), clubs);
+    QCOMPARE(listValues(m_table.CountryList), countries);
+    QCOMPARE(listValues(m_table.ClubList), clubs);
     // The columns number their distinct texts in the same order, for queries that rank them.
     for (qsizetype k = 0; k < countries.size(); ++k)
         QCOMPARE(m_table.CountryArr.distinctValue(k), countries[k]);

@@ -381,8 +381,7 @@ void ExcelExportTest::viewMustFitOneSheet()
     m_modelTester.reset();
 
     PlayerTable &table = m_form->table();
-    for (int i = 0; i < players; ++i)
-        table.SetAddArray();
+    appendPlayers(table, QList<Player>(players));
     table.showAllPlayers();
     m_form->FindDataOut();
     panel0()->setText("Поиск ...");
