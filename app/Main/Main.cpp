@@ -143,12 +143,11 @@ TFormMercat::TFormMercat(QWidget *parent)
     Timer1->start();
 
     FormCreate();
-    // However small the window, the search frame, the toolbar and the status bar stay whole and
-    // the grid keeps its header row and one player row; a smaller screen makes it smaller still.
+    // Narrower than the search frame, the content scrolls across; however low the window, the
+    // grid keeps its header row and one player row.
     const int gridFrame = 2 * ui->StringGrid1->frameWidth();
-    setMinimumSize(ui->GroupBox1->geometry().right() + 1 + GridRight,
-                   GridTop + GridBottom + gridFrame + 2 * PlayerGrid::SectionHeight +
-                       StatusBarHeight);
+    scrollContentBelow(QSize(ui->GroupBox1->geometry().right() + 1 + GridRight,
+                             GridTop + GridBottom + gridFrame + 2 * PlayerGrid::SectionHeight));
     createSideWindows();
 }
 
@@ -259,13 +258,19 @@ void TFormMercat::setupStatusBar()
     for (int i = 0; i < int(m_panels.size()); ++i) {
         auto *panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setGeometry(i * PanelWidth, 0, PanelWidth, StatusBarHeight);
         panel->setAlignment(Qt::AlignCenter);
         // A file name or a line of the file is shown as it stands, never as markup.
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[i] = panel;
     }
+    placeStatusPanels(0);
+}
+
+void TFormMercat::placeStatusPanels(int scrolledBy)
+{
+    for (int i = 0; i < int(m_panels.size()); ++i)
+        m_panels[i]->setGeometry(i * PanelWidth - scrolledBy, 0, PanelWidth, StatusBarHeight);
 }
 
 void TFormMercat::bindCommand(QAction *action, void (TFormMercat::*handler)())
@@ -521,17 +526,20 @@ void TFormMercat::setupCountryAndClubBoxes()
     m_clubItems = new DistinctListModel(this);
     auto *dropDown = new DropDownListStyle;
     dropDown->setParent(this);
-    for (auto [box, items] : {std::pair(ui->ComboBoxExCountry, m_countryItems),
-                              std::pair(ui->ComboBoxClub, m_clubItems)}) {
-        // The rows keep the look the style gives the position list: its height and highlight.
+    // The position list drops down as the other two do.
+    for (QComboBox *box : {ui->ComboBoxPos, ui->ComboBoxExCountry, ui->ComboBoxClub}) {
+        // The rows keep the look the style gives a popping list: its height and highlight.
         QAbstractItemDelegate *rows = box->itemDelegate();
         box->setStyle(dropDown);
         box->setItemDelegate(rows);
+        // The list was made for a popping list, which scrolls by arrows rather than a bar.
+        box->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        box->view()->setMouseTracking(true);
+    }
+    for (auto [box, items] : {std::pair(ui->ComboBoxExCountry, m_countryItems),
+                              std::pair(ui->ComboBoxClub, m_clubItems)}) {
         box->setModel(items);
         QAbstractItemView *list = box->view();
-        // The list was made for a popping list, which scrolls by arrows rather than a bar.
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        list->setMouseTracking(true);
         // Items of one height are laid out without asking each for its size.
         if (auto *listView = qobject_cast<QListView *>(list))
             listView->setUniformItemSizes(true);

@@ -91,6 +91,8 @@ public:
     // The grid's events.
     void StringGrid1DrawCell(QPainter &painter, int ACol, int ARow, const QRect &Rect);
     void StringGrid1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    // The focus frame round the current cell, drawn over the cell's painting.
+    void drawGridFocusFrame(QPainter &painter, const QRect &rect);
     // A double click or Enter: the sort on the header row, the player card on a player row.
     void StringGrid1DblClick();
     void StringGrid1KeyPress(QChar &Key);
@@ -110,8 +112,11 @@ private:
     void FormCreate();
     void setupToolBar();
     void setupStatusBar();
+    // The panels side by side from the status bar's left edge, less what the content scrolled.
+    void placeStatusPanels(int scrolledBy);
     void setupMenus();
     void setupGridEvents();
+    void scrollContentBelow(QSize least);
     void bindCommand(QAction *action, void (TFormMercat::*handler)());
     void bindCommand(QToolButton *button, void (TFormMercat::*handler)());
     void setPanel(int panel, const QString &text);

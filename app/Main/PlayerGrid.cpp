@@ -31,28 +31,14 @@ public:
         painter->save();
         m_grid->drawCell(*painter, index.column(), index.row() + 1, option.rect);
         painter->restore();
-        // While the grid has the keyboard focus its current cell gets the focus frame, over the
-        // cell's own painting, as a grid control draws it.
-        if (option.state & QStyle::State_HasFocus)
-            drawFocusFrame(painter, option);
+        if ((option.state & QStyle::State_HasFocus) && m_grid->drawFocusFrame) {
+            painter->save();
+            m_grid->drawFocusFrame(*painter, option.rect);
+            painter->restore();
+        }
     }
 
 private:
-    // The style's focus rectangle round the cell, as an item view draws it. Only the cell's edge
-    // is left to it: a style that also tints the inside would change the current cell's colour.
-    void drawFocusFrame(QPainter *painter, const QStyleOptionViewItem &option) const
-    {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor = option.palette.color(QPalette::Button);
-        painter->save();
-        painter->setClipRegion(QRegion(option.rect).subtracted(option.rect.adjusted(1, 1, -1, -1)),
-                               Qt::IntersectClip);
-        m_grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_grid);
-        painter->restore();
-    }
-
     PlayerGrid *m_grid;
 };
 

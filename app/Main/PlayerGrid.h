@@ -45,6 +45,9 @@ public:
     // Paints cell (column, row), the header row included, into its rectangle without the
     // grid lines. Every visible cell is painted through it.
     std::function<void(QPainter &painter, int column, int row, const QRect &rect)> drawCell;
+    // Draws the focus frame of the current cell into its rectangle, over drawCell's painting,
+    // while the grid has the keyboard focus.
+    std::function<void(QPainter &painter, const QRect &rect)> drawFocusFrame;
 
 signals:
     // A press of any button on the grid or its header, at a point in the grid's coordinates,

@@ -12,11 +12,11 @@
 
 namespace {
 
-// What a window that fits its screen keeps: the size it was made with and its least size.
+// What a window that fits its screen keeps: the size it was made with, which it opens at where
+// that fits. Its least size is its own.
 struct Fit
 {
     QSize designed;
-    QSize least;
 };
 
 // The frame as the window system reports it. A frame thicker than its window is one measured
@@ -31,6 +31,22 @@ std::optional<QMargins> frameMargins(const QWidget *window)
     return plausible ? std::optional(frame) : std::nullopt;
 }
 
+// On a scaled screen Qt asks the window manager to size a window in steps of the screen's pixels
+// a window's pixel takes, rounded (2 at 150 %), from its base size. The base size, in the window's
+// pixels, from which those steps reach the size: else a size between two steps comes out short.
+QSize baseSizeReaching(QSize size, qreal ratio)
+{
+    const int step = qRound(ratio);
+    const auto base = [&](int length) {
+        for (int base = 0; base < 2 * step; ++base) {
+            if ((qRound(length * ratio) - qRound(base * ratio)) % step == 0)
+                return base;
+        }
+        return 0;
+    };
+    return step > 1 ? QSize(base(size.width()), base(size.height())) : QSize(0, 0);
+}
+
 // The client area is placed, not the frame: a position that includes the frame is taken by
 // some window managers for the client's own, and by others for the frame's.
 void placeCentred(QWidget *window, QMargins frame, const std::optional<Fit> &fit)
@@ -39,10 +55,11 @@ void placeCentred(QWidget *window, QMargins frame, const std::optional<Fit> &fit
     if (!screen)
         return;
     const QRect workArea = screen->availableGeometry();
+    const qreal ratio = window->devicePixelRatio();
     if (fit) {
-        const qreal ratio = window->devicePixelRatio();
-        window->setMinimumSize(fittedSize(fit->least, frame, workArea, ratio));
-        window->resize(fittedSize(fit->designed, frame, workArea, ratio));
+        const QSize fitted = fittedSize(fit->designed, frame, workArea, ratio);
+        window->setBaseSize(baseSizeReaching(fitted, ratio));
+        window->resize(fitted);
     }
     const QRect outer = placedFrame(window->size().grownBy(frame), workArea);
     window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
@@ -128,5 +145,5 @@ void centreOnScreen(QWidget *window)
 
 void fitOnScreen(QWidget *window)
 {
-    place(window, Fit{window->size(), window->minimumSize()});
+    place(window, Fit{window->size()});
 }

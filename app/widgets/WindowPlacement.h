@@ -20,6 +20,6 @@ void centreOnScreen(QWidget *window);
 // where it fits, else as much as the work area leaves beside the frame.
 QSize fittedSize(QSize designed, QMargins frame, const QRect &workArea, qreal devicePixelRatio);
 
-// As centreOnScreen, with the window's size and least size first made to fit the work area as
-// fittedSize says; the sizes it has now are the ones it keeps where they fit.
+// As centreOnScreen, with the window's size first made to fit the work area as fittedSize says;
+// the size it has now is the one it keeps where it fits. Its least size is left as it is.
 void fitOnScreen(QWidget *window);

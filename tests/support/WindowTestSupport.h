@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -207,11 +208,14 @@ inline QImage currentCellPicture(const PlayerGrid *grid)
 
 // How a picture of a cell differs from one of the same cell without the focus: the share of its
 // edge, one cell pixel wide, that stands out (by 16 levels or more), and the number of pixels
-// inside, clear of the edge, that changed at all.
+// inside, clear of the edge, that changed at all; the colour most of the edge's changed pixels
+// have, and the one most of them had without the focus, the fill the frame is drawn on.
 struct FocusMark
 {
     double markedEdge = 0;
     int changedInside = 0;
+    QColor colour;
+    QColor fill;
 };
 
 inline FocusMark focusMark(const QImage &shown, const QImage &without)
@@ -221,19 +225,38 @@ inline FocusMark focusMark(const QImage &shown, const QImage &without)
     const auto difference = [&](int x, int y) {
         return colourDistance(shown.pixelColor(x, y), without.pixelColor(x, y));
     };
+    const auto mostCommon = [](const QHash<QRgb, int> &counts) {
+        QRgb most = 0;
+        int count = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > count) {
+                most = it.key();
+                count = it.value();
+            }
+        }
+        return QColor::fromRgba(most);
+    };
     FocusMark mark;
     int edgePixels = 0;
     int marked = 0;
+    QHash<QRgb, int> colours;
+    QHash<QRgb, int> fills;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
             if (!inside.contains(x, y)) {
                 ++edgePixels;
-                marked += difference(x, y) >= 16;
+                if (difference(x, y) >= 16) {
+                    ++marked;
+                    ++colours[shown.pixel(x, y)];
+                    ++fills[without.pixel(x, y)];
+                }
             } else if (inside.adjusted(edge, edge, -edge, -edge).contains(x, y)) {
                 mark.changedInside += difference(x, y) > 0;
             }
         }
     }
     mark.markedEdge = edgePixels ? double(marked) / edgePixels : 0;
+    mark.colour = mostCommon(colours);
+    mark.fill = mostCommon(fills);
     return mark;
 }

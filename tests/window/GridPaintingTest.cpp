@@ -5,11 +5,12 @@
 #include "PlayerFixture.h"
 #include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
+#include "widgets/ColourContrast.h"
 #include "widgets/ImageList.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <QTest>
 
 #include <memory>
@@ -19,14 +20,48 @@ namespace {
 const QColor White(255, 255, 255);
 const QColor LightGrey(225, 225, 225);
 
-// How far apart the most different pixels of two pictures of one size are.
-int largestDistance(const QImage &a, const QImage &b)
+// The palettes of the themes users run, by name; "default" is the one the test starts with.
+QPalette themePalette(const QString &theme, const QPalette &start)
 {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            largest = std::max(largest, colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)));
-    return largest;
+    struct Colours
+    {
+        const char *name;
+        QColor window, windowText, button, buttonText;
+    };
+    const Colours themes[] = {
+        // qt6ct's "darker" scheme.
+        {"dark", QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x42, 0x42, 0x42), Qt::white},
+        // Windows' black high-contrast scheme: white text on black.
+        {"black and white", Qt::black, Qt::white, Qt::black, Qt::white},
+        // Windows' white high-contrast scheme: black text on white, buttons too.
+        {"white high contrast", Qt::white, Qt::black, Qt::white, Qt::black},
+        // A theme whose button text all but vanishes on its buttons.
+        {"button text as dark as the buttons", QColor(0x60, 0x60, 0x60), Qt::black,
+         QColor(0x60, 0x60, 0x60), QColor(0x50, 0x50, 0x50)},
+    };
+    QPalette palette = start;
+    for (const Colours &colours : themes) {
+        if (theme != QLatin1String(colours.name))
+            continue;
+        palette.setColor(QPalette::Window, colours.window);
+        palette.setColor(QPalette::WindowText, colours.windowText);
+        palette.setColor(QPalette::Base, colours.window);
+        palette.setColor(QPalette::Text, colours.windowText);
+        palette.setColor(QPalette::Button, colours.button);
+        palette.setColor(QPalette::ButtonText, colours.buttonText);
+    }
+    return palette;
+}
+
+// How far the text of a cell stands out from its fill: as far as its most different pixel does,
+// which is the text's own colour where a stroke covers a whole pixel.
+double textContrast(const QImage &cell, QColor fill)
+{
+    double most = 1;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            most = std::max(most, contrastRatio(cell.pixelColor(x, y), fill));
+    return most;
 }
 
 } // namespace
@@ -36,10 +71,16 @@ class GridPaintingTest : public WindowTestFixture
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
+    void cleanup();
 
     void rowColours();
     void currentCellMoves();
+    void textReadsOnEveryTheme_data();
+    void textReadsOnEveryTheme();
+    void defaultThemeKeepsBlackText();
+    void focusFrame_data();
     void focusFrame();
     void flags_data();
     void flags();
@@ -51,17 +92,38 @@ private slots:
     void mousePress();
 
 private:
+    // A new main window under the theme's palette.
+    void showUnder(const QString &theme);
     void show(const QList<Player> &players);
+    QImage cellPicture(int column, int row) const;
     // Cell (column, row) in the grid's coordinates, without its grid lines; row 0 the header.
     QRect cellRect(int column, int row) const;
     QColor pixel(int column, int row, QPoint offset = QPoint(1, 1)) const;
     QColor buttonFace() const { return m_form->palette().color(QPalette::Button); }
 
     PlayerGrid *m_grid = nullptr;
+    QPalette m_startPalette;
 };
+
+void GridPaintingTest::initTestCase()
+{
+    m_startPalette = QApplication::palette();
+}
 
 void GridPaintingTest::init()
 {
+    showUnder(QStringLiteral("default"));
+}
+
+void GridPaintingTest::cleanup()
+{
+    WindowTestFixture::cleanup();
+    QApplication::setPalette(m_startPalette);
+}
+
+void GridPaintingTest::showUnder(const QString &theme)
+{
+    QApplication::setPalette(themePalette(theme, m_startPalette));
     showForm();
     m_grid = m_form->grid();
 }
@@ -81,6 +143,11 @@ QRect GridPaintingTest::cellRect(int column, int row) const
     }
     const QModelIndex index = m_grid->gridModel()->index(row - 1, column);
     return m_grid->visualRect(index).translated(m_grid->viewport()->pos());
+}
+
+QImage GridPaintingTest::cellPicture(int column, int row) const
+{
+    return m_grid->grab(cellRect(column, row)).toImage();
 }
 
 QColor GridPaintingTest::pixel(int column, int row, QPoint offset) const
@@ -123,46 +190,138 @@ void GridPaintingTest::currentCellMoves()
     QCOMPARE(pixel(6, 1), buttonFace());
 }
 
-// While the grid has the keyboard focus, the style's focus rectangle stands on the current cell's
-// edge, drawn over the cell; it follows the arrow keys and goes with the focus, and the inside
-// keeps the current cell's colour.
+void GridPaintingTest::textReadsOnEveryTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    for (const char *theme : {"default", "dark", "black and white", "white high contrast",
+                              "button text as dark as the buttons"})
+        QTest::newRow(theme) << QString::fromLatin1(theme);
+}
+
+// The header and the current cell, filled with the theme's button face, keep their text readable
+// (WCAG's 4.5 : 1); the player rows keep their fills and black text whatever the theme.
+void GridPaintingTest::textReadsOnEveryTheme()
+{
+    QFETCH(QString, theme);
+    const QList<Player> players = {Player{.name = "Иван Петров"}, Player{.name = "Пётр Иванов"}};
+    show(players);
+    m_grid->setCurrentCell(2, 1);
+    QList<QImage> rowWithDefault;
+    for (int column = 0; column < m_grid->colCount(); ++column)
+        rowWithDefault << cellPicture(column, 2);
+
+    showUnder(theme);
+    show(players);
+    m_grid->setCurrentCell(2, 1);
+    const QColor fill = buttonFace();
+    QCOMPARE(pixel(2, 0), fill);
+    QCOMPARE(pixel(2, 1), fill);
+    for (const auto &[column, row] : {std::pair(2, 0), std::pair(5, 0), std::pair(2, 1)}) {
+        const double contrast = textContrast(cellPicture(column, row), fill);
+        QVERIFY2(
+            contrast >= 4.5,
+            qPrintable(QStringLiteral("cell %1, %2: %3 : 1").arg(column).arg(row).arg(contrast)));
+    }
+    for (int column = 0; column < m_grid->colCount(); ++column)
+        QVERIFY2(cellPicture(column, 2) == rowWithDefault[column],
+                 qPrintable(QStringLiteral("column %1").arg(column)));
+}
+
+// Under the palette the program starts with the header and the current cell look as they always
+// did: black text, drawn as drawText draws it, on the button face.
+void GridPaintingTest::defaultThemeKeepsBlackText()
+{
+    show({Player{.name = "Иван Петров"}});
+    m_grid->setCurrentCell(2, 1);
+    const auto blackText = [this](int column, int row, QColor fill) {
+        const QRect cell = cellRect(column, row);
+        QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDotsPerMeterX(qRound(m_grid->logicalDpiX() / 0.0254));
+        picture.setDotsPerMeterY(qRound(m_grid->logicalDpiY() / 0.0254));
+        picture.fill(fill);
+        QPainter painter(&picture);
+        painter.setFont(m_grid->font());
+        painter.setPen(Qt::black);
+        painter.drawText(TFormMercat::KdnRect(picture.rect(), 0, 4, -3, 0),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic,
+                         m_grid->cellText(column, row));
+        return picture;
+    };
+    const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    for (int column = 0; column < m_grid->colCount(); ++column)
+        QVERIFY2(cellPicture(column, 0).convertToFormat(format) ==
+                     blackText(column, 0, buttonFace()),
+                 qPrintable(QStringLiteral("header %1").arg(column)));
+    QCOMPARE(cellPicture(2, 1).convertToFormat(format), blackText(2, 1, buttonFace()));
+    QCOMPARE(cellPicture(5, 1).convertToFormat(format), blackText(5, 1, White));
+}
+
+void GridPaintingTest::focusFrame_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("column");
+    // How far the frame stands out, at the least, from the two row colours beside the cell.
+    QTest::addColumn<double>("besideRows");
+    for (int column : {2, 3}) {
+        const char *name = column == 3 ? "flag column" : "name column";
+        QTest::addRow("default, %s", name) << QStringLiteral("default") << column << 3.0;
+        QTest::addRow("black and white, %s", name)
+            << QStringLiteral("black and white") << column << 3.0;
+        QTest::addRow("white high contrast, %s", name)
+            << QStringLiteral("white high contrast") << column << 3.0;
+        // No colour reaches 3 : 1 against these buttons and the grey row both.
+        QTest::addRow("dark, %s", name) << QStringLiteral("dark") << column << 2.5;
+    }
+}
+
+// While the grid has the keyboard focus, a dotted frame one pixel wide stands on the current
+// cell's edge, round the flag in the flag column, 3 : 1 or more against the cell's fill and, as
+// far as any colour can, against the rows; it follows the arrow keys and goes with the focus.
 void GridPaintingTest::focusFrame()
 {
-    show({Player{.country = ""}, Player{.country = ""}, Player{.country = ""}});
-    m_grid->setCurrentCell(4, 2);
-    const QImage plain = m_grid->grab(cellRect(4, 2)).toImage();
+    QFETCH(QString, theme);
+    QFETCH(int, column);
+    QFETCH(double, besideRows);
+    showUnder(theme);
+    show({Player{}, Player{}, Player{}});
+    m_grid->setCurrentCell(column, 2);
+    const QImage plain = cellPicture(column, 2);
 
-    m_grid->setCurrentCell(4, 1);
+    m_grid->setCurrentCell(column, 1);
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     m_grid->setFocus();
     QVERIFY(m_grid->hasFocus());
     QTest::keyClick(m_grid, Qt::Key_Down);
     QCOMPARE(m_grid->row(), 2);
-    const FocusMark mark = focusMark(currentCellPicture(m_grid), plain);
-    QVERIFY2(mark.markedEdge >= 0.4, qPrintable(QString::number(mark.markedEdge)));
+    const QImage framed = currentCellPicture(m_grid);
+    const FocusMark mark = focusMark(framed, plain);
+    QVERIFY2(mark.markedEdge >= 0.45 && mark.markedEdge <= 0.55,
+             qPrintable(QString::number(mark.markedEdge)));
     QCOMPARE(mark.changedInside, 0);
+    QCOMPARE(mark.fill, buttonFace());
+    QVERIFY2(contrastRatio(mark.colour, mark.fill) >= 3, qPrintable(mark.colour.name()));
+    for (const QColor &row : {White, LightGrey})
+        QVERIFY2(contrastRatio(mark.colour, row) >= besideRows,
+                 qPrintable(mark.colour.name() + " beside " + row.name()));
+    // Dotted: every other pixel along each side, the corners included.
+    const auto marked = [&](int x, int y) { return framed.pixelColor(x, y) == mark.colour; };
+    for (int x = 0; x + 1 < framed.width(); ++x) {
+        QVERIFY(marked(x, 0) != marked(x + 1, 0));
+        QVERIFY(marked(x, framed.height() - 1) != marked(x + 1, framed.height() - 1));
+    }
+    for (int y = 0; y + 1 < framed.height(); ++y) {
+        QVERIFY(marked(0, y) != marked(0, y + 1));
+        QVERIFY(marked(framed.width() - 1, y) != marked(framed.width() - 1, y + 1));
+    }
 
-    // The style's own rectangle over the unfocused cell, on its edge: to a level a colour, where
-    // a widget's painting rounds antialiased corners other than an image's.
-    QImage framed = plain;
-    QStyleOptionFocusRect focus;
-    focus.initFrom(m_grid);
-    focus.rect = framed.rect();
-    focus.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-    focus.backgroundColor = buttonFace();
-    QPainter painter(&framed);
-    painter.setClipRegion(QRegion(focus.rect).subtracted(focus.rect.adjusted(1, 1, -1, -1)));
-    m_grid->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, m_grid);
-    painter.end();
-    QVERIFY(largestDistance(m_grid->grab(cellRect(4, 2)).toImage(), framed) <= 3);
     // The cell left behind has no frame.
-    const QImage left = m_grid->grab(cellRect(4, 1)).toImage();
+    const QImage left = cellPicture(column, 1);
     QCOMPARE(left.pixelColor(0, 0), White);
     QCOMPARE(left.pixelColor(left.width() - 1, left.height() - 1), White);
 
     m_grid->clearFocus();
-    QCOMPARE(m_grid->grab(cellRect(4, 2)).toImage(), plain);
+    QCOMPARE(cellPicture(column, 2), plain);
 }
 
 void GridPaintingTest::flags_data()

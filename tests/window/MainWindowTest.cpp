@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -146,6 +148,12 @@ void MainWindowTest::startState()
     const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     QVERIFY2(clock.startsWith(today + "  "), qPrintable(clock));
     QVERIFY(clock.size() > today.size() + 2);
+    // The tests run where the users are, under wine as on a Russian Windows: the clock reads
+    // day, month and year with dots and the time in 24 hours.
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}  \\d?\\d:\\d\\d:\\d\\d$"))
+                 .match(clock)
+                 .hasMatch(),
+             qPrintable(clock));
     auto *timer = child<QTimer>("Timer1");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 1000);
@@ -532,22 +540,29 @@ void MainWindowTest::gridFollowsWindowSize()
     QCOMPARE(child<QFrame>("ToolBar1")->geometry(), QRect(561, 33, 444, 56));
 }
 
+// The window can be made as narrow as the grid's first column with its margins, or narrower, as
+// the style lets it; as low as keeps the grid's header and a whole player row below the search
+// frame. The content then scrolls across to the search frame's right end.
 void MainWindowTest::shrinkingKeepsHeaderAndOneRow()
 {
     m_form->resize(1, 1);
     PlayerGrid *grid = m_form->grid();
     QTRY_COMPARE(m_form->size(), m_form->minimumSize());
+    QVERIFY2(m_form->width() <= 17 + 17 + 2 * grid->frameWidth() + grid->columnWidth(0),
+             qPrintable(QString::number(m_form->width())));
     QCOMPARE(grid->pos(), QPoint(17, 190));
-    // The search frame, the toolbar and the status bar stay whole.
-    for (const char *name : {"GroupBox1", "ToolBar1", "StatusBar1"}) {
-        const auto *widget = child<QWidget>(name);
-        QVERIFY2(
-            m_form->rect().contains(QRect(widget->mapTo(m_form.get(), QPoint()), widget->size())),
-            name);
-    }
-    QCOMPARE(child<QStatusBar>("StatusBar1")->height(), 19);
-    // The grid stays inside the window, showing its header row and a whole player row.
-    QVERIFY(m_form->rect().contains(QRect(grid->mapTo(m_form.get(), QPoint()), grid->size())));
+    auto *content = child<QScrollArea>("ContentScroll");
+    QCOMPARE(content->widget()->width(), 1042);
+    QCOMPARE(content->horizontalScrollBar()->maximum(), 1042 - content->viewport()->width());
+    QVERIFY(!content->verticalScrollBar()->isVisible());
+    const auto *statusBar = child<QStatusBar>("StatusBar1");
+    QCOMPARE(statusBar->height(), 19);
+    QCOMPARE(statusBar->geometry().bottom(), m_form->height() - 1);
+    // The grid shows its header row and a whole player row, inside the content's view.
+    const QRect shown(content->viewport()->mapTo(m_form.get(), QPoint()),
+                      content->viewport()->size());
+    QCOMPARE(grid->geometry().bottom(), content->widget()->height() - 8);
+    QVERIFY(grid->mapTo(m_form.get(), QPoint(0, grid->height())).y() <= shown.bottom() + 1);
     const QRect firstCell = grid->visualRect(grid->model()->index(0, 0));
     QVERIFY2(grid->viewport()->rect().contains(firstCell),
              qPrintable(QStringLiteral("grid %1 x %2").arg(grid->width()).arg(grid->height())));

@@ -67,6 +67,8 @@ private slots:
     void wheelChangesOnlyTheFocusedControl();
     void listsScrollAndLookAsThePositionList_data();
     void listsScrollAndLookAsThePositionList();
+    void listsDropBelowTheirBox_data();
+    void listsDropBelowTheirBox();
 };
 
 void SearchFormTest::emptiedFieldCountsAsZero_data()
@@ -292,6 +294,35 @@ void SearchFormTest::listsScrollAndLookAsThePositionList()
     QCOMPARE(beside(list, 0), beside(position, 0));
     QCOMPARE(beside(list, 1), beside(position, 1));
     QVERIFY(beside(list, 0) != beside(list, 1));
+}
+
+void SearchFormTest::listsDropBelowTheirBox_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("position") << "ComboBoxPos";
+    QTest::newRow("country") << "ComboBoxExCountry";
+    QTest::newRow("club") << "ComboBoxClub";
+}
+
+// Each box's list drops down below the box and as wide as it, rather than popping up over it.
+void SearchFormTest::listsDropBelowTheirBox()
+{
+    QFETCH(QString, name);
+    fillTable(m_form->table(), {Player{.country = "Россия"}, Player{.country = "Чили"}});
+    m_form->ToolButtonClearClick();
+    auto *box = child<QComboBox>(name);
+    box->setCurrentIndex(box->count() - 1);
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    QVERIFY(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const QRect below(box->mapToGlobal(QPoint(0, box->height())), box->size());
+    const QRect popup = list->window()->geometry();
+    box->hidePopup();
+    QVERIFY2(
+        popup.top() >= below.top() - 1,
+        qPrintable(QStringLiteral("list from %1, box to %2").arg(popup.top()).arg(below.top())));
+    QCOMPARE(popup.left(), below.left());
+    QCOMPARE(popup.width(), below.width());
 }
 
 QTEST_MAIN(SearchFormTest)

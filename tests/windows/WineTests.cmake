@@ -22,20 +22,26 @@ find_path(wine_font_dir LiberationSans-Regular.ttf
     PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
     NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
-# Wine names files and windows in the encoding of the caller's locale: without a UTF-8 one
-# (LANG unset, as in containers and CI) Cyrillic names would turn into "?".
-set(wine_locale LC_ALL=C.UTF-8)
+# A Russian Windows, as our users have: wine takes the user's locale (ru-RU, its date and time
+# formats) and the ANSI code page (1251) from the Unix locale, here the Russian one the tests
+# build. In UTF-8, since wine names files and windows in the encoding of that locale: without a
+# UTF-8 one (LANG unset, as in containers and CI) Cyrillic names would turn into "?".
+set(wine_locale LC_ALL=ru_RU.UTF-8 LOCPATH=${mercat_locale_dir})
 # Without a console Qt on Windows logs to the debugger; the tests' output belongs to CTest.
 set(wine_qt_environment ${wine_locale} WINEQT_QPA_FONTDIR=Z:${wine_font_dir}
     WINEQT_FORCE_STDERR_LOGGING=1)
 
+# One more, on an X server, with Windows' black high-contrast colours.
+set(wine_contrast_prefix ${wine_dir}/high-contrast)
+
 add_test(NAME WinePrefixes
-    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh ${wine_prefix} ${wine_x11_prefix})
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh ${wine_prefix} ${wine_x11_prefix}
+            ${wine_contrast_prefix})
 add_test(NAME WinePrefixesRemoved
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-prefixes.sh --remove ${wine_dir}
-            ${wine_prefix} ${wine_x11_prefix})
+            ${wine_prefix} ${wine_x11_prefix} ${wine_contrast_prefix})
 set_tests_properties(WinePrefixes PROPERTIES FIXTURES_SETUP wine TIMEOUT 600
-    ENVIRONMENT ${wine_locale})
+    ENVIRONMENT "${wine_locale}" FIXTURES_REQUIRED RussianLocale)
 set_tests_properties(WinePrefixesRemoved PROPERTIES FIXTURES_CLEANUP wine)
 
 # The real program on the X server of a test script, which finds its window by process id.
@@ -51,12 +57,24 @@ set(mercat_on_xvfb ${wine_run} --xvfb ${wine_x11_prefix})
 # Tests on an X server, where wine keeps the real Windows clipboard, one at a time.
 set(wine_x11_tests SmokeTest ClipboardXvfbTest ClipboardCopyTest WindowStartTest)
 
+# The grid's header, current cell and focus frame under Windows' black high-contrast colours,
+# which Qt's windows platform takes for the palette the program starts with.
+add_test(NAME WineHighContrastColours
+    COMMAND ${wine_run} ${wine_contrast_prefix} reg import Z:${CMAKE_CURRENT_LIST_DIR}/high-contrast.reg)
+set_tests_properties(WineHighContrastColours PROPERTIES FIXTURES_SETUP wine_high_contrast)
+add_test(NAME GridPaintingTest.highContrast
+    COMMAND ${wine_run} --xvfb ${wine_contrast_prefix} $<TARGET_FILE:GridPaintingTest>
+            textReadsOnEveryTheme:default "focusFrame:default, name column"
+            "focusFrame:default, flag column")
+set_tests_properties(GridPaintingTest.highContrast PROPERTIES FIXTURES_REQUIRED wine_high_contrast
+    ENVIRONMENT WINEQT_QPA_PLATFORM=windows)
+
 # Every test under wine takes the prefixes' set-up, in whichever folder it is defined: each
 # folder's mercat_test_environment() calls this, and the check below finds a folder that does not.
 function(mercat_wine_tests)
     set_property(GLOBAL APPEND PROPERTY mercat_wine_test_dirs ${CMAKE_CURRENT_SOURCE_DIR})
     get_property(tests DIRECTORY PROPERTY TESTS)
-    list(REMOVE_ITEM tests WinePrefixes WinePrefixesRemoved)
+    list(REMOVE_ITEM tests WinePrefixes WinePrefixesRemoved RussianLocale)
     foreach(test IN LISTS tests)
         get_test_property(${test} ENVIRONMENT environment)
         if(NOT environment)
@@ -64,7 +82,8 @@ function(mercat_wine_tests)
         endif()
         list(TRANSFORM environment REPLACE "^QT_" "WINEQT_")
         list(APPEND environment ${wine_qt_environment})
-        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED wine)
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+        set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine)
         # A program that hangs under wine ends the test, not the test run.
         get_test_property(${test} TIMEOUT timeout)
         if(NOT timeout)

@@ -4,6 +4,7 @@
 #include "Main/Main.h"
 #include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
+#include "widgets/ColourContrast.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -130,26 +131,38 @@ void HighDpiTest::mainWindowFitsTheScreen()
 }
 
 // The focus frame stands out on the current cell at the screen's pixels while the grid has the
-// focus; the grid so is kept for looking at.
+// focus, 3 : 1 against the cell and the rows, in the flag column too; the grid so is kept for
+// looking at.
 void HighDpiTest::focusFrameShows()
 {
     PlayerGrid *grid = m_form->grid();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    grid->clearFocus();
-    grid->setCurrentCell(4, 2);
-    const QImage plain = currentCellPicture(grid);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 4, 1));
-    QTest::keyClick(grid, Qt::Key_Down);
-    QVERIFY(grid->hasFocus());
-    QCOMPARE(grid->row(), 2);
-    const QImage framed = currentCellPicture(grid);
-    QCOMPARE(framed.size(),
-             (QSizeF(grid->visualRect(grid->currentIndex()).size()) * m_scale).toSize());
-    const FocusMark mark = focusMark(framed, plain);
-    QVERIFY2(mark.markedEdge >= 0.4, qPrintable(QString::number(mark.markedEdge)));
-    QCOMPARE(mark.changedInside, 0);
-    QVERIFY(grid->grab().save(QStringLiteral("focus-frame-%1%.png").arg(qRound(m_scale * 100))));
+    QImage plain;
+    for (int column : {4, 3}) {
+        grid->clearFocus();
+        grid->setCurrentCell(column, 2);
+        plain = currentCellPicture(grid);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, column, 1));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QVERIFY(grid->hasFocus());
+        QCOMPARE(grid->row(), 2);
+        const QImage framed = currentCellPicture(grid);
+        QCOMPARE(framed.size(),
+                 (QSizeF(grid->visualRect(grid->currentIndex()).size()) * m_scale).toSize());
+        const FocusMark mark = focusMark(framed, plain);
+        qInfo("column %d: %.2f of the edge marked in %s on %s", column, mark.markedEdge,
+              qPrintable(mark.colour.name()), qPrintable(mark.fill.name()));
+        QVERIFY2(mark.markedEdge >= 0.25, qPrintable(QString::number(mark.markedEdge)));
+        QCOMPARE(mark.changedInside, 0);
+        QCOMPARE(mark.fill, m_form->palette().color(QPalette::Button));
+        for (const QColor &fill : {mark.fill, QColor(255, 255, 255), QColor(225, 225, 225)})
+            QVERIFY2(contrastRatio(mark.colour, fill) >= 3,
+                     qPrintable(mark.colour.name() + " on " + fill.name()));
+        if (column == 4)
+            QVERIFY(grid->grab().save(
+                QStringLiteral("focus-frame-%1%.png").arg(qRound(m_scale * 100))));
+    }
 
     grid->clearFocus();
     QCOMPARE(focusMark(currentCellPicture(grid), plain).markedEdge, 0.0);

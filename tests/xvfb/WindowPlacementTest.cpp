@@ -4,9 +4,14 @@
 #include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -25,6 +30,7 @@ public:
 private slots:
     void initTestCase();
     void mainWindowFitsTheWorkArea();
+    void everyControlCanBeReached();
     void sideWindowOpensCentredEveryTime_data();
     void sideWindowOpensCentredEveryTime();
     void messageBoxOpensOverTheWindow();
@@ -53,6 +59,18 @@ QString describe(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Whether a rectangle of a widget shows whole: on the screen's work area and, inside the window's
+// content, where its scrolling shows.
+bool shownWhole(const QWidget *widget, const QRect &rect, const QScrollArea *content,
+                const QRect &area)
+{
+    const QRect onScreen(widget->mapToGlobal(rect.topLeft()), rect.size());
+    QRect shown = area.adjusted(-1, -1, 1, 1);
+    if (content->widget()->isAncestorOf(widget))
+        shown &= QRect(content->viewport()->mapToGlobal(QPoint()), content->viewport()->size());
+    return shown.contains(onScreen);
+}
+
 // Whether the frame stands in the middle of the screen's work area, to the pixel.
 bool centredOnScreen(const QRect &frame, const QWidget *window)
 {
@@ -73,7 +91,7 @@ void WindowPlacementTest::initTestCase()
 }
 
 // The designed window where it fits with its frame; else, along each side where it does not, as
-// large as the work area, the grid giving up rows and columns and the rest whole. The screen
+// large as the work area, the grid giving up rows and the content scrolling across. The screen
 // with the window on it is kept for looking at, named after the screen and the frame.
 void WindowPlacementTest::mainWindowFitsTheWorkArea()
 {
@@ -115,31 +133,71 @@ void WindowPlacementTest::mainWindowFitsTheWorkArea()
     QVERIFY(form->minimumSize().width() + border.width() <= area.width());
     QVERIFY(form->minimumSize().height() + border.height() <= area.height());
 
-    // The search frame, the toolbar and the status bar whole and on the screen: from top to
-    // bottom always, and across where the screen is as wide as they are.
-    for (const char *name : {"GroupBox1", "ToolBar1", "StatusBar1"}) {
-        const auto *widget = childOf<QWidget>(form, name);
-        QRect inWindow(widget->mapTo(form, QPoint()), widget->size());
-        QRect shown(widget->mapToGlobal(QPoint()), widget->size());
-        if (!wide) {
-            inWindow.setLeft(0);
-            inWindow.setWidth(1);
-            shown.setLeft(area.left());
-            shown.setWidth(1);
-        }
-        QVERIFY2(form->rect().contains(inWindow), name);
-        QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(shown), name);
-    }
     QCOMPARE(childOf<QGroupBox>(form, "GroupBox1")->size(), QSize(1008, 173));
     QCOMPARE(childOf<QStatusBar>(form, "StatusBar1")->height(), 19);
 
-    // The grid gives up rows, and columns where the screen is too narrow, which it scrolls to.
-    QCOMPARE(grid->geometry().bottom(), form->centralWidget()->height() - 8);
+    // The grid gives up rows where the screen is too low; where it is too narrow, the content,
+    // the grid with it, scrolls across, and nothing scrolls up and down.
+    auto *content = childOf<QScrollArea>(form, "ContentScroll");
+    QCOMPARE(grid->geometry().bottom(), grid->parentWidget()->height() - 8);
     QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 0))));
-    QCOMPARE(grid->horizontalScrollBar()->isVisible(), !wide);
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+    QCOMPARE(content->horizontalScrollBar()->isVisible(), !wide);
+    QVERIFY(!content->verticalScrollBar()->isVisible());
+    // The last column comes into sight as the current cell reaches it.
     grid->setCurrentCell(13, 1);
-    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 13))));
+    QVERIFY(
+        shownWhole(grid->viewport(), grid->visualRect(grid->model()->index(0, 13)), content, area));
     grid->setCurrentCell(0, 1);
+    QVERIFY(
+        shownWhole(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)), content, area));
+}
+
+// Every control of the main window, the hidden search group's too once Ctrl+Shift+F5 shows it,
+// is whole on the screen, or inside the content, which scrolls to it; the status panels' texts
+// show at one end of the content's scrolling or the other.
+void WindowPlacementTest::everyControlCanBeReached()
+{
+    TFormMercat *form = m_form.get();
+    const QRect area = form->screen()->availableGeometry();
+    // As Ctrl+Shift+F5 shows it, without the filter's run.
+    childOf<QGroupBox>(form, "GroupBox2")->show();
+    auto *content = childOf<QScrollArea>(form, "ContentScroll");
+    QScrollBar *across = content->horizontalScrollBar();
+    int controls = 0;
+    for (QWidget *widget : form->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(widget) ||
+                             qobject_cast<QComboBox *>(widget) ||
+                             qobject_cast<QAbstractSpinBox *>(widget) ||
+                             qobject_cast<QScrollBar *>(widget) || qobject_cast<QLabel *>(widget);
+        if (!control || !widget->isVisible())
+            continue;
+        ++controls;
+        const QString name = widget->objectName() + " " + widget->metaObject()->className();
+        if (widget->parentWidget()->objectName() == "StatusBar1") {
+            const auto *panel = static_cast<QLabel *>(widget);
+            QRect text(QPoint(),
+                       QSize(qMax(1, panel->fontMetrics().horizontalAdvance(panel->text())), 1));
+            text.moveCenter(panel->rect().center());
+            across->setValue(0);
+            const bool atStart = shownWhole(panel, text, content, area);
+            across->setValue(across->maximum());
+            QVERIFY2(atStart || shownWhole(panel, text, content, area), qPrintable(name));
+            continue;
+        }
+        across->setValue(0);
+        if (shownWhole(widget, widget->rect(), content, area))
+            continue;
+        QVERIFY2(content->widget()->isAncestorOf(widget), qPrintable(name));
+        const QRect inContent(widget->mapTo(content->widget(), QPoint()), widget->size());
+        content->ensureVisible(inContent.center().x(), inContent.center().y(),
+                               inContent.width() / 2 + 1, inContent.height() / 2 + 1);
+        QVERIFY2(shownWhole(widget, widget->rect(), content, area), qPrintable(name));
+    }
+    across->setValue(0);
+    // Labels, boxes and spin fields, the eight buttons, the check box, the grid's scroll bar and
+    // the five panels at the least.
+    QVERIFY2(controls >= 26 + 8 + 3 + 1 + 5, qPrintable(QString::number(controls)));
 }
 
 void WindowPlacementTest::sideWindowOpensCentredEveryTime_data()
