@@ -2,6 +2,7 @@
 #include "Info/Info.h"
 
 #include "Info/CountryTable.h"
+#include "Main/GridColumns.h"
 #include "ui_Info.h"
 #include "widgets/PlainText.h"
 
@@ -20,22 +21,22 @@ constexpr QStringView PositionGroups = u"РЗПФ";
 // Where the card shows the grid's columns; the position code and the country go to hints.
 struct CardValue
 {
-    int gridColumn;
+    GridColumn column;
     QLabel *Ui::TFormInfo::*label;
 };
 
 constexpr std::array<CardValue, 11> CardValues = {{
-    {0, &Ui::TFormInfo::LabelN},
-    {2, &Ui::TFormInfo::LabelName},
-    {5, &Ui::TFormInfo::LabelClub},
-    {6, &Ui::TFormInfo::LabelAge},
-    {7, &Ui::TFormInfo::LabelTalent},
-    {8, &Ui::TFormInfo::LabelPower},
-    {9, &Ui::TFormInfo::LabelHealth},
-    {10, &Ui::TFormInfo::LabelSV},
-    {11, &Ui::TFormInfo::LabelPrice},
-    {12, &Ui::TFormInfo::LabelZP},
-    {13, &Ui::TFormInfo::LabelTur},
+    {GridColumn::Number, &Ui::TFormInfo::LabelN},
+    {GridColumn::Name, &Ui::TFormInfo::LabelName},
+    {GridColumn::Club, &Ui::TFormInfo::LabelClub},
+    {GridColumn::Age, &Ui::TFormInfo::LabelAge},
+    {GridColumn::Talent, &Ui::TFormInfo::LabelTalent},
+    {GridColumn::Power, &Ui::TFormInfo::LabelPower},
+    {GridColumn::Health, &Ui::TFormInfo::LabelHealth},
+    {GridColumn::SV, &Ui::TFormInfo::LabelSV},
+    {GridColumn::Price, &Ui::TFormInfo::LabelPrice},
+    {GridColumn::ZP, &Ui::TFormInfo::LabelZP},
+    {GridColumn::Tur, &Ui::TFormInfo::LabelTur},
 }};
 
 QFont cardFont(bool bold)
@@ -82,10 +83,10 @@ TFormInfo::TFormInfo(QWidget *parent)
 
 TFormInfo::~TFormInfo() = default;
 
-QLabel *TFormInfo::valueLabel(int gridColumn) const
+QLabel *TFormInfo::valueLabel(GridColumn column) const
 {
     for (const CardValue &value : CardValues) {
-        if (value.gridColumn == gridColumn)
+        if (value.column == column)
             return ui.get()->*value.label;
     }
     return nullptr;
@@ -98,13 +99,14 @@ void TFormInfo::fitToText(QLabel *label) const
 
 void TFormInfo::setCell(int gridColumn, const QString &text)
 {
-    if (gridColumn == 1) {
+    const GridColumn column = GridColumn(gridColumn);
+    if (column == GridColumn::Pos) {
         m_positionHint = text;
         ui->ImagePlayer->setToolTip(plainToolTip(text));
-    } else if (gridColumn == 4) {
+    } else if (column == GridColumn::Country) {
         m_countryHint = text;
         ui->ImageFlag->setToolTip(plainToolTip(text));
-    } else if (QLabel *value = valueLabel(gridColumn)) {
+    } else if (QLabel *value = valueLabel(column)) {
         value->setText(text);
         fitToText(value);
     }

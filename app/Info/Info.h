@@ -10,6 +10,7 @@ namespace Ui {
 class TFormInfo;
 }
 class QLabel;
+enum class GridColumn;
 
 // The player card: the values of one grid row with a large flag and a picture of the player's
 // position group. Made once at start and shown modally for each player.
@@ -22,7 +23,8 @@ public:
     ~TFormInfo() override;
 
     // Puts the text of a grid column where the card shows it: in a value label, or in the hint
-    // of the position picture (column 1) or of the flag (column 4); column 3 has no place here.
+    // of the position picture (the position's column) or of the flag (the country's); the flag
+    // column has no place here.
     void setCell(int gridColumn, const QString &text);
 
 protected:
@@ -30,7 +32,7 @@ protected:
 
 private:
     void FormShow();
-    QLabel *valueLabel(int gridColumn) const;
+    QLabel *valueLabel(GridColumn column) const;
     void fitToText(QLabel *label) const;
 
     std::unique_ptr<Ui::TFormInfo> ui;

@@ -25,7 +25,7 @@ void TFormMercat::ToolButtonExcelClick()
         box.exec();
         return;
     }
-    ProgressPanel panel(m_panels[0], exportProgressMilliseconds);
+    ProgressPanel panel(statusPanel(StatusPanel::Progress), exportProgressMilliseconds);
     panel.start(QStringLiteral("Экспорт ..."));
 
     // A program that cannot open the workbook may say so only after the command has ended.

@@ -2,7 +2,7 @@
 #include "Main/ExcelExportCalls.h"
 
 #include "Main/Errors.h"
-#include "Main/PlayerGridModel.h"
+#include "Main/GridColumns.h"
 #include "automation/SheetText.h"
 
 namespace {
@@ -29,12 +29,12 @@ void put(AutomationObject &object, std::u16string_view member, Argument value)
 {
     // A name that is itself too long is cut, so that the message stays readable.
     constexpr qsizetype ShownName = 40;
-    QString name = cellText(2, row);
+    QString name = cellText(int(GridColumn::Name), row);
     if (name.size() > ShownName)
         name = name.left(ShownName) + u'…';
     throw Error(QStringLiteral("Игрок № %1 \"%2\", столбец \"%3\": в ячейке больше %4 знаков, "
                                "столько лист не вмещает")
-                    .arg(cellText(0, row), name, PlayerGridModel::columnHeader(column))
+                    .arg(cellText(int(GridColumn::Number), row), name, columnHeader(column))
                     .arg(MostCellUnits));
 }
 

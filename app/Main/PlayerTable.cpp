@@ -1,20 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/PlayerTable.h"
 
+#include "Main/GridColumns.h"
+
 #include <new>
 #include <numeric>
 #include <stdexcept>
 
-std::array<TextColumn *, 12> PlayerTable::textColumns()
+PlayerTable::PlayerTable()
 {
-    return {&NameArr, &CountryArr, &ClubArr,   &PosArr,   &AgeArr, &TalentArr,
-            &ZPArr,   &PowerArr,   &HealthArr, &PriceArr, &SVArr,  &TurArr};
+    for (const GridColumnInfo &column : GridColumns) {
+        if (column.storage != Storage::None)
+            this->*column.texts = TextColumn(textColumnKind(column.storage));
+    }
+}
+
+template <typename Each> void PlayerTable::forEachColumn(const Each &each)
+{
+    for (const GridColumnInfo &column : GridColumns) {
+        if (column.storage != Storage::None)
+            each(this->*column.texts);
+    }
 }
 
 void PlayerTable::SetNullArray()
 {
-    for (TextColumn *column : textColumns())
-        column->clear();
+    forEachColumn([](TextColumn &column) { column.clear(); });
     // Cleared, a list keeps its room; the next list, or the lack of memory, wants it back.
     SVScore = QList<int32_t>();
     CountryList.clear();
@@ -25,8 +36,7 @@ void PlayerTable::SetAddArray()
 {
     const qsizetype players = size();
     try {
-        for (TextColumn *column : textColumns())
-            column->append();
+        forEachColumn([](TextColumn &column) { column.append(); });
         SVScore.append(0);
     } catch (...) {
         truncate(players);
@@ -36,8 +46,7 @@ void PlayerTable::SetAddArray()
 
 void PlayerTable::truncate(qsizetype count)
 {
-    for (TextColumn *column : textColumns())
-        column->truncate(count);
+    forEachColumn([count](TextColumn &column) { column.truncate(count); });
     if (count < SVScore.size())
         SVScore.resize(count);
 }
@@ -45,8 +54,7 @@ void PlayerTable::truncate(qsizetype count)
 void PlayerTable::reserve(qsizetype players)
 {
     try {
-        for (TextColumn *column : textColumns())
-            column->reserveLike(players);
+        forEachColumn([players](TextColumn &column) { column.reserveLike(players); });
         SVScore.reserve(players);
     } catch (const std::bad_alloc &) {
         releaseSpare();
@@ -58,10 +66,10 @@ void PlayerTable::reserve(qsizetype players)
 void PlayerTable::releaseSpare()
 {
     try {
-        for (TextColumn *column : textColumns()) {
-            if (column->hasMuchSpare())
-                column->releaseSpare();
-        }
+        forEachColumn([](TextColumn &column) {
+            if (column.hasMuchSpare())
+                column.releaseSpare();
+        });
         SVScore.squeeze();
     } catch (const std::bad_alloc &) {
         // Giving room back needs room for a moment; without it the room stays.

@@ -226,10 +226,10 @@ void ExcelExportTest::init()
     m_recorder = Recorder();
     m_form = std::make_unique<TFormMercat>();
     m_form->automation = std::make_unique<RecordingAutomation>(m_recorder);
-    m_recorder.panel = [this] { return m_form->panelText(0); };
+    m_recorder.panel = [this] { return m_form->panelText(StatusPanel::Progress); };
     m_paints.count = 0;
     m_paints.painted.clear();
-    m_paints.panel = [this] { return m_form->panelText(0); };
+    m_paints.panel = [this] { return m_form->panelText(StatusPanel::Progress); };
     m_form->findChild<QStatusBar *>("StatusBar1")->installEventFilter(&m_paints);
     m_recorder.paintCount = [this] { return m_paints.count; };
     m_form->show();
@@ -290,7 +290,7 @@ void ExcelExportTest::exportsGridInTwelveCalls()
     QCOMPARE(m_recorder.panels[12], QString());
     QVERIFY(m_recorder.paints[0] > paintsBefore);
     QVERIFY(m_recorder.paints[12] > m_recorder.paints[11]);
-    QCOMPARE(m_form->panelText(0), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), QString());
 
     QVERIFY(m_recorder.values.has_value());
     const TextArray &values = *m_recorder.values;
@@ -345,7 +345,7 @@ void ExcelExportTest::failureEndsExport()
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, message);
     QCOMPARE(m_recorder.live, 0);
-    QCOMPARE(m_form->panelText(0), "Экспорт ...");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Экспорт ...");
     QVERIFY(m_form->isEnabled());
 }
 
@@ -366,8 +366,8 @@ void ExcelExportTest::missingProgramOnlySaysSo()
     QCOMPARE(boxes.shown[0].buttons, QMessageBox::Ok);
     QVERIFY(m_recorder.calls.isEmpty());
     QVERIFY(m_recorder.panels.isEmpty());
-    QCOMPARE(m_form->panelText(0), "Поиск ...");
-    QCOMPARE(m_form->panelText(3), "Игроков: 3");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Поиск ...");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 3");
 }
 
 void ExcelExportTest::viewMustFitOneSheet_data()
@@ -405,8 +405,8 @@ void ExcelExportTest::viewMustFitOneSheet()
     QCOMPARE(boxes.shown[0].text, "Лист вмещает не более 1048575 игроков; сузьте список поиском.");
     QVERIFY(m_recorder.askedProgIds.isEmpty());
     QVERIFY(m_recorder.calls.isEmpty());
-    QCOMPARE(m_form->panelText(0), "Поиск ...");
-    QCOMPARE(m_form->panelText(3), "Игроков: 1048576");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Поиск ...");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 1048576");
 }
 
 void ExcelExportTest::largeExportShowsItsProgress()

@@ -141,7 +141,8 @@ void SearchFormTest::emptiedFieldCountsAsZero()
     QTest::keySequence(editor, command);
 
     QCOMPARE(m_form->table().ViewIdx, found);
-    QCOMPARE(m_form->panelText(3), QStringLiteral("Игроков: %1").arg(found.size()));
+    QCOMPARE(m_form->panelText(StatusPanel::Players),
+             QStringLiteral("Игроков: %1").arg(found.size()));
     // Leaving the field shows the 0 it counted as, not the old value.
     m_form->grid()->setFocus();
     QCOMPARE(spinEdit->text(), "0");
