@@ -111,7 +111,7 @@ template <typename TextOf> void sortPrefixed(std::vector<PrefixedText> &texts, T
 // of which 150 000 differ sort 150 000 texts. A large column is cut
 // by the texts' first code units into parts ranked side by side, each on its own thread:
 // every text of a part orders before every text of the next one.
-class TextRanks
+class TextRanks final
 {
 public:
     // The rank of the text of each of count entries, entry i holding player playerAt(i).

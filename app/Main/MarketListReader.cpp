@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/MarketListReader.h"
 
-#include "Main/Errors.h"
 #include "Main/IntegerConversion.h"
 #include "Main/PlayerTable.h"
 #include "Main/RecordBatch.h"
+#include "platform/Errors.h"
 #include "platform/InputFile.h"
 #include "platform/SystemErrorText.h"
 #include "platform/Windows1251.h"

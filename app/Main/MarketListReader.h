@@ -29,7 +29,7 @@ class QIODevice;
 // is dropped, and past the end of the input every line reads as empty. The input is read once
 // from start to end, never further than the end line, so pipes and FIFOs read as files do.
 // Lists in UTF-8 are recognised from their first lines, others read as Windows-1251.
-class MarketListReader
+class MarketListReader final
 {
 public:
     // Called after each block of the input is read, the first lines' included, which the

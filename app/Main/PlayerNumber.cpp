@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/PlayerNumber.h"
 
-#include "Main/Errors.h"
+#include "platform/Errors.h"
 
 void throwPlayerNotWholeNumber(const PlayerTable &table, int32_t player, GridColumn column,
                                QStringView text)

@@ -13,7 +13,7 @@
 
 // The players of one market list as parallel columns indexed by player index (0 for the
 // first record line), the view the grid shows, and the state the grid leaves for queries.
-class PlayerTable
+class PlayerTable final
 {
 public:
     // Each in the form its grid column's storage says (GridColumns).

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/RecordBatch.h"
 
-#include "Main/Errors.h"
 #include "Main/IntegerConversion.h"
 #include "Main/PlayerTable.h"
+#include "platform/Errors.h"
 #include "platform/Windows1251.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ constexpr std::array<std::u16string_view, 10> AbilityLetters = {u"у", u"т", u"
 
 // Finds the field separators "/" and the line feeds of a stretch, sixteen bytes at a time where
 // the processor allows.
-class SeparatorScanner
+class SeparatorScanner final
 {
 public:
     SeparatorScanner(const char *begin, const char *end)

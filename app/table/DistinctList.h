@@ -16,7 +16,7 @@
 // however many distinct values it meets. A list may keep its texts among the distinct values
 // of a column of the player table, which holds the same texts: a million distinct clubs then
 // cost a few bytes each in the list, not a copy of each.
-class DistinctList
+class DistinctList final
 {
 public:
     // Keeps its texts itself.

@@ -51,7 +51,7 @@ template <typename Ready> bool spinUntil(const Ready &ready)
 }
 
 // The calls of one runTogether that its caller waits for.
-class Group
+class Group final
 {
 public:
     void add() { m_pending.fetch_add(1, std::memory_order_relaxed); }
@@ -98,7 +98,7 @@ struct Worker
     std::thread thread;
 };
 
-class WorkerPool
+class WorkerPool final
 {
 public:
     // An idle worker, or a new one; nullptr when no thread is to be had.

@@ -34,7 +34,7 @@ template <typename T> using RawVector = std::vector<T, UninitializedAllocator<T>
 
 // Texts one after another in one character buffer, so a million short texts cost their
 // characters and four bytes each instead of a heap block each.
-class TextPool
+class TextPool final
 {
 public:
     qsizetype size() const { return qsizetype(m_ends.size()); }
@@ -103,7 +103,7 @@ private:
 // index per player. A column of numbers keeps the number itself when its text is the number's
 // usual form ("7", never "007", " 7", "+7" or "-0") and small; any other text is kept as it is.
 // Whatever the form, the column gives back each text exactly as stored.
-class TextColumn
+class TextColumn final
 {
 public:
     enum class Kind

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/ColumnSort.h"
 
-#include "Main/Errors.h"
 #include "Main/IntegerConversion.h"
 #include "PlayerFixture.h"
+#include "platform/Errors.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/MarketListReader.h"
 
-#include "Main/Errors.h"
 #include "Main/IntegerConversion.h"
 #include "Main/PlayerTable.h"
+#include "platform/Errors.h"
 #include "platform/SystemErrorText.h"
 #include "platform/Windows1251.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "table/TextColumn.h"
 
-#include "Main/Errors.h"
 #include "Main/IntegerConversion.h"
+#include "platform/Errors.h"
 
 #include <QRandomGenerator>
 #include <QTest>

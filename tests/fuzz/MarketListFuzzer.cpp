@@ -4,11 +4,11 @@
 // every query gives a subset or a reordering of the view, or leaves it alone when it fails.
 
 #include "Main/ColumnSort.h"
-#include "Main/Errors.h"
 #include "Main/MarketListReader.h"
 #include "Main/PlayerTable.h"
 #include "Main/SalaryPriceFilter.h"
 #include "Main/SearchFilter.h"
+#include "platform/Errors.h"
 
 #include <QBuffer>
 
