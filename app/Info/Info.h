@@ -9,8 +9,6 @@
 namespace Ui {
 class TFormInfo;
 }
-class QLabel;
-enum class GridColumn;
 
 // The player card: the values of one grid row with a large flag and a picture of the player's
 // position group. Made once at start and shown modally for each player.
@@ -26,14 +24,14 @@ public:
     // of the position picture (the position's column) or of the flag (the country's); the flag
     // column has no place here.
     void setCell(int gridColumn, const QString &text);
+    // The card's captions and values, name first, as one text a screen reader reads.
+    QString contentsText() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void FormShow();
-    QLabel *valueLabel(GridColumn column) const;
-    void fitToText(QLabel *label) const;
 
     std::unique_ptr<Ui::TFormInfo> ui;
     ImageList ImageListFlag;

@@ -144,6 +144,7 @@ private:
     // The spin edits of the search's bounds, in the order of SearchTexts::bounds().
     std::array<QSpinBox *, 2 * SearchRanges.size()> searchSpinEdits() const;
     void setupSearchForm();
+    void setupAccessibleNames();
     void createSideWindows();
     void setupClipboardCopy();
 

@@ -476,7 +476,7 @@ void RecordBatch::reserve(PlayerTable &table, const std::vector<const RecordBatc
     for (TextColumn *column : columnsOf<Storage::Number>(table))
         column->reserveMore(players, 0);
     if (table.SVScore.capacity() < table.SVScore.size() + players)
-        table.SVScore.reserve(
+        table.reserveScores(
             std::max(table.SVScore.size() + players, table.SVScore.capacity() * 3 / 2));
 }
 

@@ -141,7 +141,7 @@ void FailedCommandTest::listWithSparseTailAfterLargerList()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     const QStringList lines = QStringList({"Торнео", "Сезон 27, тур 14"}) + records(5000);
-    file.write(Windows1251::encode(lines.join("\r\n") + "\r\n").value());
+    file.write(encodeWindows1251(lines.join("\r\n") + "\r\n").value());
     file.close();
     if (!file.resize(qint64(200) << 30))
         QSKIP("the file system holds no sparse file of 200 GiB");
