@@ -2,6 +2,7 @@
 #include "Info/Info.h"
 
 #include "Info/CountryTable.h"
+#include "Main/GridColumns.h"
 #include "ui_Info.h"
 #include "widgets/PlainText.h"
 
@@ -21,23 +22,23 @@ constexpr QStringView PositionGroups = u"РЗПФ";
 // country go to hints.
 struct CardValue
 {
-    int gridColumn;
+    GridColumn column;
     QLabel *Ui::TFormInfo::*label;
     QLabel *Ui::TFormInfo::*caption;
 };
 
 constexpr std::array<CardValue, 11> CardValues = {{
-    {0, &Ui::TFormInfo::LabelN, &Ui::TFormInfo::Label1},
-    {2, &Ui::TFormInfo::LabelName, &Ui::TFormInfo::Label2},
-    {5, &Ui::TFormInfo::LabelClub, &Ui::TFormInfo::Label3},
-    {6, &Ui::TFormInfo::LabelAge, &Ui::TFormInfo::Label4},
-    {7, &Ui::TFormInfo::LabelTalent, &Ui::TFormInfo::Label5},
-    {8, &Ui::TFormInfo::LabelPower, &Ui::TFormInfo::Label6},
-    {9, &Ui::TFormInfo::LabelHealth, &Ui::TFormInfo::Label8},
-    {10, &Ui::TFormInfo::LabelSV, &Ui::TFormInfo::Label9},
-    {11, &Ui::TFormInfo::LabelPrice, &Ui::TFormInfo::Label10},
-    {12, &Ui::TFormInfo::LabelZP, &Ui::TFormInfo::Label11},
-    {13, &Ui::TFormInfo::LabelTur, &Ui::TFormInfo::Label12},
+    {GridColumn::Number, &Ui::TFormInfo::LabelN, &Ui::TFormInfo::Label1},
+    {GridColumn::Name, &Ui::TFormInfo::LabelName, &Ui::TFormInfo::Label2},
+    {GridColumn::Club, &Ui::TFormInfo::LabelClub, &Ui::TFormInfo::Label3},
+    {GridColumn::Age, &Ui::TFormInfo::LabelAge, &Ui::TFormInfo::Label4},
+    {GridColumn::Talent, &Ui::TFormInfo::LabelTalent, &Ui::TFormInfo::Label5},
+    {GridColumn::Power, &Ui::TFormInfo::LabelPower, &Ui::TFormInfo::Label6},
+    {GridColumn::Health, &Ui::TFormInfo::LabelHealth, &Ui::TFormInfo::Label8},
+    {GridColumn::SV, &Ui::TFormInfo::LabelSV, &Ui::TFormInfo::Label9},
+    {GridColumn::Price, &Ui::TFormInfo::LabelPrice, &Ui::TFormInfo::Label10},
+    {GridColumn::ZP, &Ui::TFormInfo::LabelZP, &Ui::TFormInfo::Label11},
+    {GridColumn::Tur, &Ui::TFormInfo::LabelTur, &Ui::TFormInfo::Label12},
 }};
 
 // What a screen reader calls the two pictures, which have no caption on the card.
@@ -129,15 +130,16 @@ TFormInfo::~TFormInfo() = default;
 
 void TFormInfo::setCell(int gridColumn, const QString &text)
 {
-    if (gridColumn == 1) {
+    const GridColumn column = GridColumn(gridColumn);
+    if (column == GridColumn::Pos) {
         m_positionHint = text;
         setPictureHint(ui->ImagePlayer, text);
-    } else if (gridColumn == 4) {
+    } else if (column == GridColumn::Country) {
         m_countryHint = text;
         setPictureHint(ui->ImageFlag, text);
     } else {
         for (const CardValue &value : CardValues) {
-            if (value.gridColumn == gridColumn)
+            if (value.column == column)
                 showValue(*ui, value, text);
         }
     }

@@ -21,7 +21,8 @@ public:
     ~TFormInfo() override;
 
     // Puts the text of a grid column where the card shows it: in a value label, or in the hint
-    // of the position picture (column 1) or of the flag (column 4); column 3 has no place here.
+    // of the position picture (the position's column) or of the flag (the country's); the flag
+    // column has no place here.
     void setCell(int gridColumn, const QString &text);
     // The card's captions and values, name first, as one text a screen reader reads.
     QString contentsText() const;

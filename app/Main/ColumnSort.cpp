@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/ColumnSort.h"
 
+#include "Main/GridColumns.h"
 #include "Main/PlayerNumber.h"
 #include "Main/PlayerTable.h"
 #include "table/ParallelPass.h"
@@ -14,38 +15,6 @@
 #include <vector>
 
 namespace {
-
-enum class SortKeyKind
-{
-    PlayerIndex,
-    Text,
-    Number,
-    Score
-};
-
-struct ColumnKey
-{
-    SortKeyKind kind;
-    TextColumn PlayerTable::*texts;
-};
-
-// The key of each grid column. The flag column shows the country and sorts by it.
-constexpr std::array<ColumnKey, 14> ColumnKeys = {{
-    {SortKeyKind::PlayerIndex, nullptr},
-    {SortKeyKind::Text, &PlayerTable::PosArr},
-    {SortKeyKind::Text, &PlayerTable::NameArr},
-    {SortKeyKind::Text, &PlayerTable::CountryArr},
-    {SortKeyKind::Text, &PlayerTable::CountryArr},
-    {SortKeyKind::Text, &PlayerTable::ClubArr},
-    {SortKeyKind::Number, &PlayerTable::AgeArr},
-    {SortKeyKind::Number, &PlayerTable::TalentArr},
-    {SortKeyKind::Number, &PlayerTable::PowerArr},
-    {SortKeyKind::Number, &PlayerTable::HealthArr},
-    {SortKeyKind::Score, nullptr},
-    {SortKeyKind::Number, &PlayerTable::PriceArr},
-    {SortKeyKind::Number, &PlayerTable::ZPArr},
-    {SortKeyKind::Number, &PlayerTable::TurArr},
-}};
 
 // A view entry ready to sort: its key in the upper half, ordered as unsigned, and its player in
 // the lower half.
@@ -434,26 +403,26 @@ RawVector<uint32_t> textKeys(const PlayerTable &table, const TextColumn &texts)
 RawVector<uint32_t> viewKeys(const PlayerTable &table, int column)
 {
     const QList<int32_t> &view = table.ViewIdx;
-    const ColumnKey &key = ColumnKeys[size_t(column)];
+    const GridColumnInfo &by = gridColumn(column);
     RawVector<uint32_t> keys(static_cast<size_t>(view.size()));
     const auto fill = [&](const auto &keyOf) {
         for (qsizetype i = 0; i < view.size(); ++i)
             keys[size_t(i)] = keyOf(view[i]);
     };
-    switch (key.kind) {
-    case SortKeyKind::PlayerIndex:
+    switch (by.sort) {
+    case SortKind::PlayerIndex:
         fill([](int32_t p) { return uint32_t(p); });
         break;
-    case SortKeyKind::Score:
+    case SortKind::Score:
         fill([&table](int32_t p) { return unsignedKey(table.SVScore[p]); });
         break;
-    case SortKeyKind::Number: {
-        const TextColumn &texts = table.*key.texts;
-        fill([&](int32_t p) { return unsignedKey(playerNumber(table, texts, column, p)); });
+    case SortKind::Number: {
+        const TextColumn &texts = table.*by.texts;
+        fill([&](int32_t p) { return unsignedKey(playerNumber(table, texts, by.column, p)); });
         break;
     }
-    case SortKeyKind::Text: {
-        const TextColumn &texts = table.*key.texts;
+    case SortKind::Text: {
+        const TextColumn &texts = table.*by.texts;
         if (texts.kind() != TextColumn::Kind::Distinct)
             return textKeys(table, texts);
         const std::vector<uint32_t> &ranks =
@@ -613,7 +582,7 @@ void radixSort(RawVector<uint32_t> keys, const QList<int32_t> &view, QList<int32
 
 void sortView(PlayerTable &table, int column, bool ascending)
 {
-    Q_ASSERT(column >= 0 && column < int(ColumnKeys.size()));
+    Q_ASSERT(column >= 0 && column < GridColumnCount);
     table.FoundIdx.clear();
     // Every key is read before the view changes: a text that is no whole number stops the
     // sort with the view as it was.

@@ -26,7 +26,7 @@ void TFormMercat::ToolButtonExcelClick()
     }
     // Refused before the progress text, which the automation's own failures leave standing.
     checkFitsWorksheet(m_table.ViewIdx.size());
-    ProgressPanel panel(m_panels[0], exportProgressMilliseconds);
+    ProgressPanel panel(statusPanel(StatusPanel::Progress), exportProgressMilliseconds);
     panel.start(QStringLiteral("Экспорт ..."));
 
     // A program that cannot open the workbook may say so only after the command has ended.

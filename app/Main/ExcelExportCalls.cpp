@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/ExcelExportCalls.h"
 
-#include "Main/PlayerGridModel.h"
+#include "Main/GridColumns.h"
 #include "automation/SheetText.h"
 #include "platform/Errors.h"
 
@@ -29,7 +29,7 @@ void put(AutomationObject &object, std::u16string_view member, Argument value)
 {
     // A name that is itself too long is cut, so that the message stays readable.
     constexpr qsizetype ShownName = 40;
-    QString name = cellText(2, row);
+    QString name = cellText(int(GridColumn::Name), row);
     if (name.size() > ShownName) {
         // The cut never leaves half of a character written in two units.
         const qsizetype cut = name.at(ShownName - 1).isHighSurrogate() ? ShownName - 1 : ShownName;
@@ -37,7 +37,7 @@ void put(AutomationObject &object, std::u16string_view member, Argument value)
     }
     throw Error(QStringLiteral("Игрок № %1 \"%2\", столбец \"%3\": в ячейке больше %4 знаков, "
                                "столько лист не вмещает")
-                    .arg(cellText(0, row), name, PlayerGridModel::columnHeader(column))
+                    .arg(cellText(int(GridColumn::Number), row), name, columnHeader(column))
                     .arg(MostCellUnits));
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Info/CountryTable.h"
+#include "Main/GridColumns.h"
 #include "Main/Main.h"
 #include "Main/PlayerGrid.h"
 #include "ui_Main.h"
@@ -74,9 +75,9 @@ void TFormMercat::StringGrid1DrawCell(QPainter &painter, int ACol, int ARow, con
     // both of its ends.
     m_cellTexts->drawCentered(painter, KdnRect(Rect, 0, 4, -3, 0), grid->cellText(ACol, ARow));
 
-    if (ACol == 3 && ARow != 0)
+    if (gridColumn(ACol).painting == Painting::Flag && ARow != 0)
         ImageListFlag->draw(painter, Rect.topLeft() + QPoint(2, 1),
-                            FlagIndex(grid->cellText(4, ARow)));
+                            FlagIndex(grid->cellText(int(GridColumn::Country), ARow)));
 }
 
 // Dotted as a grid control's focus frame, one pixel of the window wide along the cell's edge,

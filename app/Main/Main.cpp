@@ -4,6 +4,8 @@
 #include "Main/ClockText.h"
 #include "Main/ColumnSort.h"
 #include "Main/DistinctListModel.h"
+#include "Main/GridColumns.h"
+#include "Main/IntegerConversion.h"
 #include "Main/MarketListReader.h"
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
@@ -46,29 +48,6 @@
 #include <stdexcept>
 
 namespace {
-
-struct GridColumn
-{
-    int width;
-    const char16_t *header;
-};
-
-constexpr std::array<GridColumn, PlayerGridModel::ColumnCount> GridColumns = {{
-    {35, u"№"},
-    {35, u"П"},
-    {150, u"Имя"},
-    {30, u""},
-    {120, u"Страна"},
-    {140, u"Клуб"},
-    {35, u"Воз"},
-    {35, u"Тал"},
-    {35, u"Сил"},
-    {35, u"Зд"},
-    {190, u"СВ"},
-    {50, u"Цена"},
-    {40, u"ЗП"},
-    {40, u"Тур"},
-}};
 
 // The grid keeps these distances to the window's edges when the window is resized.
 constexpr int GridLeft = 17;
@@ -168,9 +147,14 @@ PlayerGrid *TFormMercat::grid() const
     return ui->StringGrid1;
 }
 
-QString TFormMercat::panelText(int panel) const
+QString TFormMercat::panelText(StatusPanel panel) const
 {
-    return m_panels[panel]->text();
+    return statusPanel(panel)->text();
+}
+
+QLabel *TFormMercat::statusPanel(StatusPanel panel) const
+{
+    return m_panels[size_t(panel)];
 }
 
 void TFormMercat::setupToolBar()
@@ -181,7 +165,6 @@ void TFormMercat::setupToolBar()
         const char16_t *hint;
         void (TFormMercat::*handler)();
     };
-    // Commands built later have their button already, with no handler yet.
     const std::array<Button, 8> buttons = {{
         {"ToolButtonClear", u"Очистить (F2)", &TFormMercat::ToolButtonClearClick},
         {"ToolButtonOpen", u"Открыть (F3)", &TFormMercat::ToolButtonOpenClick},
@@ -210,8 +193,7 @@ void TFormMercat::setupToolBar()
                             ToolButtonSize.height());
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        if (buttons[i].handler)
-            bindCommand(button, buttons[i].handler);
+        bindCommand(button, buttons[i].handler);
     }
 }
 
@@ -332,7 +314,8 @@ void TFormMercat::showConsistentView()
         if (!valid)
             m_table.showAllPlayers();
         if (m_gridModel->view() != m_table.ViewIdx ||
-            panelText(3) != QStringLiteral("Игроков: %1").arg(m_table.ViewIdx.size()))
+            panelText(StatusPanel::Players) !=
+                QStringLiteral("Игроков: %1").arg(m_table.ViewIdx.size()))
             FindDataOut();
     } catch (const std::exception &) {
         // Not even the view of all players fits: show none.
@@ -341,10 +324,10 @@ void TFormMercat::showConsistentView()
     }
 }
 
-void TFormMercat::setPanel(int panel, const QString &text)
+void TFormMercat::setPanel(StatusPanel panel, const QString &text)
 {
-    QLabel *label = m_panels[panel];
-    if (panel != 1 && panel != 2) {
+    QLabel *label = statusPanel(panel);
+    if (panel != StatusPanel::FileName && panel != StatusPanel::ListLine) {
         label->setText(text);
         return;
     }
@@ -357,7 +340,7 @@ void TFormMercat::setPanel(int panel, const QString &text)
 
 void TFormMercat::setProgress(const QString &text)
 {
-    setPanel(0, text);
+    setPanel(StatusPanel::Progress, text);
     ui->StatusBar1->repaint();
 }
 
@@ -374,21 +357,21 @@ bool TFormMercat::eventFilter(QObject *watched, QEvent *event)
 void TFormMercat::FormCreate()
 {
     QHeaderView *header = ui->StringGrid1->horizontalHeader();
-    for (int c = 0; c < int(GridColumns.size()); ++c)
-        header->resizeSection(c, GridColumns[c].width + PlayerGrid::GridLineWidth);
+    for (int c = 0; c < GridColumnCount; ++c)
+        header->resizeSection(c, gridColumn(c).width + PlayerGrid::GridLineWidth);
     StringGridNames();
-    setPanel(4, clockText(QLocale::system(), QDateTime::currentDateTime()));
+    setPanel(StatusPanel::Clock, clockText(QLocale::system(), QDateTime::currentDateTime()));
 }
 
 void TFormMercat::Timer1Timer()
 {
-    setPanel(4, clockText(QLocale::system(), QDateTime::currentDateTime()));
+    setPanel(StatusPanel::Clock, clockText(QLocale::system(), QDateTime::currentDateTime()));
 }
 
 void TFormMercat::StringGridNames()
 {
-    for (int c = 0; c < int(GridColumns.size()); ++c)
-        m_gridModel->setHeaderText(c, QString::fromUtf16(GridColumns[c].header));
+    for (int c = 0; c < GridColumnCount; ++c)
+        m_gridModel->setHeaderText(c, columnHeader(c));
 }
 
 void TFormMercat::FindDataOut()
@@ -400,16 +383,17 @@ void TFormMercat::FindDataOut()
         MemoryReserve::requireRoom(size_t(m_table.ViewIdx.size()) * GridBytesPerRow +
                                    GridSpareBytes);
     ui->StringGrid1->refill(m_table.ViewIdx);
-    setPanel(3, QStringLiteral("Игроков: %1").arg(m_table.ViewIdx.size()));
+    setPanel(StatusPanel::Players, QStringLiteral("Игроков: %1").arg(m_table.ViewIdx.size()));
 }
 
-std::array<QSpinBox *, 14> TFormMercat::searchSpinEdits() const
+std::array<QSpinBox *, 2 * SearchRanges.size()> TFormMercat::searchSpinEdits() const
 {
-    return {ui->SpinEditAgeMin,    ui->SpinEditAgeMax,   ui->SpinEditTalentMin,
-            ui->SpinEditTalentMax, ui->SpinEditZPMin,    ui->SpinEditZPMax,
-            ui->SpinEditPowerMin,  ui->SpinEditPowerMax, ui->SpinEditHealthMin,
-            ui->SpinEditHealthMax, ui->SpinEditPriceMin, ui->SpinEditPriceMax,
-            ui->SpinEditTurMin,    ui->SpinEditTurMax};
+    std::array<QSpinBox *, 2 * SearchRanges.size()> spinEdits;
+    for (size_t r = 0; r < SearchRanges.size(); ++r) {
+        spinEdits[2 * r] = findChild<QSpinBox *>(QLatin1String(SearchRanges[r].minEdit));
+        spinEdits[2 * r + 1] = findChild<QSpinBox *>(QLatin1String(SearchRanges[r].maxEdit));
+    }
+    return spinEdits;
 }
 
 void TFormMercat::ToolButtonClearClick()
@@ -417,8 +401,11 @@ void TFormMercat::ToolButtonClearClick()
     ui->ComboBoxPos->setCurrentIndex(0);
     ui->ComboBoxClub->setCurrentIndex(0);
     ui->ComboBoxExCountry->setCurrentIndex(0);
-    for (QSpinBox *spinEdit : searchSpinEdits())
-        spinEdit->setValue(spinEdit == ui->SpinEditTurMax ? 30 : 0);
+    SearchTexts start;
+    const auto spinEdits = searchSpinEdits();
+    const auto bounds = start.bounds();
+    for (size_t i = 0; i < bounds.size(); ++i)
+        spinEdits[i]->setValue(toInt32(*bounds[i]));
     m_table.showAllPlayers();
     FindDataOut();
     StringGridNames();
@@ -436,7 +423,7 @@ void TFormMercat::openMarketList(const QString &path)
 {
     // However the reading ends, what it and the list before freed goes back to the system.
     const auto giveBack = qScopeGuard(MemoryReserve::giveBackFreeMemory);
-    ProgressPanel progress(m_panels[0]);
+    ProgressPanel progress(statusPanel(StatusPanel::Progress));
     progress.start(QStringLiteral("Чтение файла ..."));
     try {
         readMarketList(path, progress);
@@ -464,7 +451,7 @@ void TFormMercat::readMarketList(const QString &path, ProgressPanel &progress)
     });
     // The next open dialog starts where this list is, once it could be opened.
     m_listFolder = QFileInfo(path).absolutePath();
-    setPanel(2, reader.readHeader());
+    setPanel(StatusPanel::ListLine, reader.readHeader());
     // The boxes read the lists that the reading is about to change.
     for (DistinctListModel *items : {m_countryItems, m_clubItems})
         items->showEmptyItem();
@@ -497,7 +484,7 @@ void TFormMercat::showLoadedList(const QString &path)
     FindDataOut();
     // A new list starts at its top, wherever the one before was scrolled.
     ui->StringGrid1->showFirstRow();
-    setPanel(1, shownFileName(QFileInfo(path).fileName()));
+    setPanel(StatusPanel::FileName, shownFileName(QFileInfo(path).fileName()));
 }
 
 namespace {
@@ -577,8 +564,8 @@ void TFormMercat::ToolButtonSearchClick()
     texts.Pos = ui->ComboBoxPos->currentText();
     texts.Country = ui->ComboBoxExCountry->currentText();
     texts.Club = ui->ComboBoxClub->currentText();
-    const std::array<QSpinBox *, 14> spinEdits = searchSpinEdits();
-    const std::array<QString *, 14> bounds = texts.bounds();
+    const auto spinEdits = searchSpinEdits();
+    const auto bounds = texts.bounds();
     for (size_t i = 0; i < bounds.size(); ++i)
         *bounds[i] = QString::number(shownValue(spinEdits[i]));
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Main/PlayerTable.h"
+#include "Main/SearchFilter.h"
 #include "automation/Automation.h"
 
 #include <QMainWindow>
@@ -29,6 +30,20 @@ class QTimer;
 class QFrame;
 class QToolButton;
 
+// The status bar's panels, left to right.
+enum class StatusPanel
+{
+    // What a long command is doing.
+    Progress,
+    FileName,
+    // The second line of the list.
+    ListLine,
+    // "Игроков: " and the view's count.
+    Players,
+    Clock
+};
+constexpr size_t StatusPanelCount = size_t(StatusPanel::Clock) + 1;
+
 // The main window: the search frame, the toolbar, the player grid and the status bar, with
 // every command of the program bound to its button, menu item and key.
 class TFormMercat final : public QMainWindow
@@ -43,7 +58,7 @@ public:
     // change them then.
     PlayerTable &table();
     PlayerGrid *grid() const;
-    QString panelText(int panel) const;
+    QString panelText(StatusPanel panel) const;
 
     // Asks the user for a market list; tests answer it without a dialog.
     std::function<QString(QWidget *parent)> askMarketListFile;
@@ -119,8 +134,9 @@ private:
     void scrollContentBelow(QSize least);
     void bindCommand(QAction *action, void (TFormMercat::*handler)());
     void bindCommand(QToolButton *button, void (TFormMercat::*handler)());
-    void setPanel(int panel, const QString &text);
-    // Panel 0 shows at once what a long command is doing, before it does it.
+    void setPanel(StatusPanel panel, const QString &text);
+    QLabel *statusPanel(StatusPanel panel) const;
+    // The progress panel shows at once what a long command is doing, before it does it.
     void setProgress(const QString &text);
     void readMarketList(const QString &path, ProgressPanel &progress);
     void showLoadedList(const QString &path);
@@ -130,7 +146,8 @@ private:
     void fillCountryAndClubBoxes();
     void finishOrderingBoxes() const;
     void stopOrderingBoxes();
-    std::array<QSpinBox *, 14> searchSpinEdits() const;
+    // The spin edits of the search's bounds, in the order of SearchTexts::bounds().
+    std::array<QSpinBox *, 2 * SearchRanges.size()> searchSpinEdits() const;
     void setupSearchForm();
     void setupAccessibleNames();
     void createSideWindows();
@@ -147,7 +164,7 @@ private:
     QFrame *ToolBar1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QTimer *Timer1 = nullptr;
-    std::array<QLabel *, 5> m_panels{};
+    std::array<QLabel *, StatusPanelCount> m_panels{};
     TFormAbout *FormAbout = nullptr;
     TFormInfo *FormInfo = nullptr;
     bool m_placed = false;

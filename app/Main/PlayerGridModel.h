@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Main/GridColumns.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-
-class PlayerTable;
 
 // The grid's cells: a header row and one row per entry of a copy of the view, read from the
 // player table on demand, so a refill costs a copy of the index list and nothing per row.
@@ -18,17 +18,12 @@ class PlayerGridModel final : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    static constexpr int ColumnCount = 14;
-    static constexpr int FlagColumn = 3;
-    static constexpr int CountryColumn = 4;
+    static constexpr int ColumnCount = GridColumnCount;
 
     explicit PlayerGridModel(const PlayerTable &table, QObject *parent = nullptr);
 
     void setView(const QList<int32_t> &view);
     const QList<int32_t> &view() const { return m_view; }
-
-    // The header of a grid column as the window writes it, without a sort marker.
-    static QString columnHeader(int column);
 
     QString headerText(int column) const { return m_headers[column]; }
     void setHeaderText(int column, const QString &text);

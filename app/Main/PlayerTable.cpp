@@ -1,20 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/PlayerTable.h"
 
+#include "Main/GridColumns.h"
+
 #include <new>
 #include <numeric>
 #include <stdexcept>
 
-std::array<TextColumn *, 12> PlayerTable::textColumns()
+PlayerTable::PlayerTable()
 {
-    return {&NameArr, &CountryArr, &ClubArr,   &PosArr,   &AgeArr, &TalentArr,
-            &ZPArr,   &PowerArr,   &HealthArr, &PriceArr, &SVArr,  &TurArr};
+    for (const GridColumnInfo &column : GridColumns) {
+        if (column.storage != Storage::None)
+            this->*column.texts = TextColumn(textColumnKind(column.storage));
+    }
+}
+
+template <typename Each> void PlayerTable::forEachColumn(const Each &each)
+{
+    for (const GridColumnInfo &column : GridColumns) {
+        if (column.storage != Storage::None)
+            each(this->*column.texts);
+    }
 }
 
 void PlayerTable::SetNullArray()
 {
-    for (TextColumn *column : textColumns())
-        column->clear();
+    forEachColumn([](TextColumn &column) { column.clear(); });
     // Cleared, a list keeps its room; the next list, or the lack of memory, wants it back.
     SVScore = QList<int32_t>();
     CountryList.clear();
@@ -24,8 +35,7 @@ void PlayerTable::SetNullArray()
 void PlayerTable::reserve(qsizetype players)
 {
     try {
-        for (TextColumn *column : textColumns())
-            column->reserveLike(players);
+        forEachColumn([players](TextColumn &column) { column.reserveLike(players); });
         reserveScores(players);
     } catch (const std::bad_alloc &) {
         releaseSpare();
@@ -37,10 +47,10 @@ void PlayerTable::reserve(qsizetype players)
 void PlayerTable::releaseSpare()
 {
     try {
-        for (TextColumn *column : textColumns()) {
-            if (column->hasMuchSpare())
-                column->releaseSpare();
-        }
+        forEachColumn([](TextColumn &column) {
+            if (column.hasMuchSpare())
+                column.releaseSpare();
+        });
         SVScore.squeeze();
     } catch (const std::bad_alloc &) {
         // Giving room back needs room for a moment; without it the room stays.

@@ -16,20 +16,21 @@
 class PlayerTable final
 {
 public:
-    // Names, countries, clubs and positions repeat: each distinct text is kept once. The numbers
-    // are kept as numbers where their texts allow it.
-    TextColumn NameArr{TextColumn::Kind::Distinct};
-    TextColumn CountryArr{TextColumn::Kind::Distinct};
-    TextColumn ClubArr{TextColumn::Kind::Distinct};
-    TextColumn PosArr{TextColumn::Kind::Distinct};
-    TextColumn AgeArr{TextColumn::Kind::Number};
-    TextColumn TalentArr{TextColumn::Kind::Number};
-    TextColumn ZPArr{TextColumn::Kind::Number};
-    TextColumn PowerArr{TextColumn::Kind::Number};
-    TextColumn HealthArr{TextColumn::Kind::Number};
-    TextColumn PriceArr{TextColumn::Kind::Number};
+    // Each in the form its grid column's storage says (GridColumns).
+    PlayerTable();
+
+    TextColumn NameArr;
+    TextColumn CountryArr;
+    TextColumn ClubArr;
+    TextColumn PosArr;
+    TextColumn AgeArr;
+    TextColumn TalentArr;
+    TextColumn ZPArr;
+    TextColumn PowerArr;
+    TextColumn HealthArr;
+    TextColumn PriceArr;
     TextColumn SVArr;
-    TextColumn TurArr{TextColumn::Kind::Number};
+    TextColumn TurArr;
     QList<int32_t> SVScore;
 
     // Entry k is the player shown in grid row k + 1.
@@ -69,5 +70,6 @@ public:
     static QString ExtractData(QStringView s, uint8_t i);
 
 private:
-    std::array<TextColumn *, 12> textColumns();
+    // Calls each(column) for every column the table keeps.
+    template <typename Each> void forEachColumn(const Each &each);
 };

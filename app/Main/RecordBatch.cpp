@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <span>
 
 // MERCAT_NO_SIMD builds the plain loop of processors without SSE2 here too, to test it.
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(MERCAT_NO_SIMD)
@@ -19,11 +20,29 @@
 
 namespace {
 
-// The fields of a record line that the table keeps, and where the abilities are.
-constexpr std::array<int, 4> DistinctFields = {1, 2, 3, 4};
-constexpr std::array<int, 7> NumberFields = {5, 6, 7, 8, 9, 11, 22};
+// The fields of a record line that the columns of this storage take, in the columns' order.
+template <Storage S> constexpr auto fieldsOf()
+{
+    constexpr auto columns = storedColumns<S>();
+    std::array<int, columns.size()> fields{};
+    for (size_t k = 0; k < columns.size(); ++k)
+        fields[k] = gridColumn(columns[k]).field;
+    return fields;
+}
+
+constexpr auto DistinctFields = fieldsOf<Storage::Distinct>();
+constexpr auto NumberFields = fieldsOf<Storage::Number>();
 constexpr int FirstAbilityField = 12;
 constexpr int FieldCount = 23;
+
+constexpr bool inRecordLine(std::span<const int> fields)
+{
+    return std::ranges::all_of(fields, [](int f) { return f >= 0 && f < FieldCount; });
+}
+static_assert(inRecordLine(DistinctFields) && inRecordLine(NumberFields),
+              "a distinct or number column names its field of the record line");
+// The one column of plain texts, SVArr, is built from the abilities; another needs its own code.
+static_assert(storedCount(Storage::Plain) == 1, "the reader builds SVArr alone of plain texts");
 
 constexpr std::array<std::u16string_view, 10> AbilityLetters = {u"у", u"т", u"р",  u"п", u"н",
                                                                 u"д", u"о", u"вг", u"с", u"ф"};
@@ -183,16 +202,25 @@ RecordBatch::RecordBatch(bool utf8)
 
 namespace {
 
-// The columns of repeating texts, of a table to change or only to read.
-template <typename Table> auto distinctColumns(Table &table)
+// The table's columns of this storage, in the order of GridColumns, of a table to change or only
+// to read.
+template <Storage S, typename Table> auto columnsOf(Table &table)
 {
-    return std::array{&table.NameArr, &table.CountryArr, &table.ClubArr, &table.PosArr};
+    constexpr auto columns = storedColumns<S>();
+    std::array<decltype(&table.NameArr), columns.size()> texts;
+    for (size_t k = 0; k < columns.size(); ++k)
+        texts[k] = &(table.*gridColumn(columns[k]).texts);
+    return texts;
 }
 
-std::array<TextColumn *, 7> numberColumns(PlayerTable &table)
+// The list behind a search box that holds the column's values, if there is one.
+DistinctList *boxListOf(PlayerTable &table, const TextColumn &column)
 {
-    return {&table.AgeArr,    &table.TalentArr, &table.ZPArr, &table.PowerArr,
-            &table.HealthArr, &table.PriceArr,  &table.TurArr};
+    if (&column == &table.CountryArr)
+        return &table.CountryList;
+    if (&column == &table.ClubArr)
+        return &table.ClubList;
+    return nullptr;
 }
 
 } // namespace
@@ -201,7 +229,8 @@ void RecordBatch::clear(const PlayerTable &table)
 {
     m_rows.clear();
     m_svChars.clear();
-    const std::array<const TextColumn *, DistinctColumns> columns = distinctColumns(table);
+    const std::array<const TextColumn *, DistinctColumns> columns =
+        columnsOf<Storage::Distinct>(table);
     for (int d = 0; d < DistinctColumns; ++d)
         m_distinct[size_t(d)].clear(columns[size_t(d)]);
     for (TextPool &texts : m_exceptions)
@@ -442,9 +471,9 @@ void RecordBatch::reserve(PlayerTable &table, const std::vector<const RecordBatc
         }
     }
     table.SVArr.reserveMore(players, svChars);
-    for (TextColumn *column : distinctColumns(table))
+    for (TextColumn *column : columnsOf<Storage::Distinct>(table))
         column->reserveMore(players, 0);
-    for (TextColumn *column : numberColumns(table))
+    for (TextColumn *column : columnsOf<Storage::Number>(table))
         column->reserveMore(players, 0);
     if (table.SVScore.capacity() < table.SVScore.size() + players)
         table.reserveScores(
@@ -455,8 +484,8 @@ std::vector<RecordBatch::Placement>
 RecordBatch::place(PlayerTable &table, const std::vector<const RecordBatch *> &batches)
 {
     reserve(table, batches);
-    const std::array<TextColumn *, DistinctColumns> distinct = distinctColumns(table);
-    const std::array<TextColumn *, NumberColumns> numbers = numberColumns(table);
+    const std::array<TextColumn *, DistinctColumns> distinct = columnsOf<Storage::Distinct>(table);
+    const std::array<TextColumn *, NumberColumns> numbers = columnsOf<Storage::Number>(table);
     const qsizetype countries = table.CountryList.size();
     const qsizetype clubs = table.ClubList.size();
     std::array<qsizetype, NumberColumns> exceptionCounts;
@@ -489,9 +518,7 @@ RecordBatch::place(PlayerTable &table, const std::vector<const RecordBatch *> &b
             std::vector<std::vector<int32_t>> indices = column.addDistinctValues(values);
             for (size_t b = 0; b < batches.size(); ++b)
                 placements[b].distinctIndex[size_t(d)] = std::move(indices[b]);
-            DistinctList *list = d == CountryDistinct ? &table.CountryList
-                                 : d == ClubDistinct  ? &table.ClubList
-                                                      : nullptr;
+            DistinctList *list = boxListOf(table, column);
             for (qsizetype k = before; list && k < column.distinctCount(); ++k)
                 list->addIndex(int32_t(k));
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Main/GridColumns.h"
 #include "table/TextColumn.h"
 
 #include <QString>
@@ -19,6 +20,10 @@ class PlayerTable;
 class RecordBatch final
 {
 public:
+    // The columns taken from one field of the record line each, as GridColumns says.
+    static constexpr int DistinctColumns = int(storedCount(Storage::Distinct));
+    static constexpr int NumberColumns = int(storedCount(Storage::Number));
+
     enum class Failure
     {
         None,
@@ -49,10 +54,10 @@ public:
     struct Placement
     {
         TextPool::Room sv;
-        std::array<int32_t *, 11> cells;
+        std::array<int32_t *, DistinctColumns + NumberColumns> cells;
         int32_t *scores;
-        std::array<std::vector<int32_t>, 4> distinctIndex;
-        std::array<int32_t, 7> exceptionBases;
+        std::array<std::vector<int32_t>, DistinctColumns> distinctIndex;
+        std::array<int32_t, NumberColumns> exceptionBases;
     };
 
     // Adds the players of the batches, in their order, to the table after those it holds, their
@@ -65,20 +70,14 @@ public:
     void fill(const Placement &placement) const;
 
 private:
-    // The cells of one player: name, country, club and position, then the numbers of age,
-    // talent, salary, power, health, price and "Тур"; the score; where the abilities end.
+    // The cells of one player: the distinct columns' indices, then the number columns' slots;
+    // the score; where the abilities end.
     struct Row
     {
-        std::array<int32_t, 11> cells;
+        std::array<int32_t, DistinctColumns + NumberColumns> cells;
         int32_t score;
         uint32_t svEnd;
     };
-    static constexpr int DistinctColumns = 4;
-    // Which of the distinct columns have their values checked into the table's lists.
-    static constexpr int NameDistinct = 0;
-    static constexpr int CountryDistinct = 1;
-    static constexpr int ClubDistinct = 2;
-    static constexpr int NumberColumns = 7;
 
     // The distinct texts of one column met in the batch, found by their bytes.
     class DistinctBytes

@@ -13,7 +13,7 @@ struct Range
 {
     const TextColumn *column;
     // The grid column that shows it, to name it when its text is no whole number.
-    int gridColumn;
+    GridColumn gridColumn;
     int32_t min;
     int32_t max;
     bool testMin;
@@ -52,24 +52,25 @@ private:
     int32_t m_index = -1; // No player's when the text is none of the values.
 };
 
-// The ranges that set a bound, in the order they are tested. A bound of 0 means no bound,
-// except for the "Тур" pair, which always applies.
+// The ranges that set a bound, in the order they are tested.
 struct Ranges
 {
-    std::array<Range, 7> ranges;
+    std::array<Range, SearchRanges.size()> ranges;
     size_t count = 0;
 
-    void add(const TextColumn &column, int gridColumn, const QString &min, const QString &max,
-             bool zeroIsBound = false)
+    Ranges(const PlayerTable &table, const SearchTexts &texts)
     {
-        const Range range{&column, gridColumn, toInt32(min), toInt32(max), false, false};
-        const bool testMin = zeroIsBound || range.min != 0;
-        const bool testMax = zeroIsBound || range.max != 0;
-        if (testMin || testMax) {
-            ranges[count] = range;
-            ranges[count].testMin = testMin;
-            ranges[count].testMax = testMax;
-            ++count;
+        for (const SearchRange &search : SearchRanges) {
+            Range range{&(table.*gridColumn(search.column).texts),
+                        search.column,
+                        toInt32(texts.*search.min),
+                        toInt32(texts.*search.max),
+                        false,
+                        false};
+            range.testMin = search.zeroIsBound || range.min != 0;
+            range.testMax = search.zeroIsBound || range.max != 0;
+            if (range.testMin || range.testMax)
+                ranges[count++] = range;
         }
     }
 };
@@ -79,14 +80,7 @@ template <typename PlayerAt>
 void findPlayers(PlayerTable &table, const SearchTexts &texts, qsizetype count,
                  const PlayerAt &playerAt)
 {
-    Ranges active;
-    active.add(table.AgeArr, 6, texts.AgeMin, texts.AgeMax);
-    active.add(table.TalentArr, 7, texts.TalentMin, texts.TalentMax);
-    active.add(table.ZPArr, 12, texts.ExpMin, texts.ExpMax);
-    active.add(table.PowerArr, 8, texts.PowerMin, texts.PowerMax);
-    active.add(table.HealthArr, 9, texts.HealthMin, texts.HealthMax);
-    active.add(table.PriceArr, 11, texts.PriceMin, texts.PriceMax);
-    active.add(table.TurArr, 13, texts.TurMin, texts.TurMax, true);
+    const Ranges active(table, texts);
 
     const WantedText pos(table.PosArr, texts.Pos);
     const WantedText country(table.CountryArr, texts.Country);

@@ -229,8 +229,8 @@ void ExcelExportTest::init()
     m_recorder.paintCount = [this] { return m_paints.count; };
     showForm([this](TFormMercat &form) {
         form.automation = std::make_unique<RecordingAutomation>(m_recorder);
-        m_recorder.panel = [&form] { return form.panelText(0); };
-        m_paints.panel = [&form] { return form.panelText(0); };
+        m_recorder.panel = [&form] { return form.panelText(StatusPanel::Progress); };
+        m_paints.panel = [&form] { return form.panelText(StatusPanel::Progress); };
         form.findChild<QStatusBar *>("StatusBar1")->installEventFilter(&m_paints);
     });
 }
@@ -284,7 +284,7 @@ void ExcelExportTest::exportsGridInTwelveCalls()
     QCOMPARE(m_recorder.panels[12], QString());
     QVERIFY(m_recorder.paints[0] > paintsBefore);
     QVERIFY(m_recorder.paints[12] > m_recorder.paints[11]);
-    QCOMPARE(m_form->panelText(0), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), QString());
 
     QVERIFY(m_recorder.values.has_value());
     const TextArray &values = *m_recorder.values;
@@ -339,7 +339,7 @@ void ExcelExportTest::failureEndsExport()
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, message);
     QCOMPARE(m_recorder.live, 0);
-    QCOMPARE(m_form->panelText(0), "Экспорт ...");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Экспорт ...");
     QVERIFY(m_form->isEnabled());
 }
 
@@ -360,8 +360,8 @@ void ExcelExportTest::missingProgramOnlySaysSo()
     QCOMPARE(boxes.shown[0].buttons, QMessageBox::Ok);
     QVERIFY(m_recorder.calls.isEmpty());
     QVERIFY(m_recorder.panels.isEmpty());
-    QCOMPARE(m_form->panelText(0), "Поиск ...");
-    QCOMPARE(m_form->panelText(3), "Игроков: 3");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Поиск ...");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 3");
 }
 
 void ExcelExportTest::viewMustFitOneSheet_data()
@@ -407,8 +407,8 @@ void ExcelExportTest::viewMustFitOneSheet()
     QCOMPARE(boxes.shown[0].text, message);
     QCOMPARE(m_recorder.askedProgIds, QStringList{"Excel.Application"});
     QVERIFY(m_recorder.calls.isEmpty());
-    QCOMPARE(m_form->panelText(0), "Поиск ...");
-    QCOMPARE(m_form->panelText(3), "Игроков: 1048576");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Поиск ...");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 1048576");
 }
 
 void ExcelExportTest::largeExportShowsItsProgress()

@@ -71,7 +71,8 @@ void FailedCommandTest::verifyConsistent()
                         [&](int32_t p) { return p >= 0 && p < table.size(); }));
     QCOMPARE(m_form->grid()->gridModel()->view(), view);
     QCOMPARE(m_form->grid()->rowCountWithHeader(), std::max<int>(int(view.size()), 1) + 1);
-    QCOMPARE(m_form->panelText(3), QStringLiteral("Игроков: %1").arg(view.size()));
+    QCOMPARE(m_form->panelText(StatusPanel::Players),
+             QStringLiteral("Игроков: %1").arg(view.size()));
 }
 
 void FailedCommandTest::failedCommandLeavesShownView_data()
@@ -151,7 +152,7 @@ void FailedCommandTest::listWithSparseTailAfterLargerList()
     QVERIFY2(boxes.text.contains(u"строка 5003: строка длиннее 1048576 байт"),
              qPrintable(boxes.text));
     QCOMPARE(m_form->table().size(), 5000);
-    QCOMPARE(m_form->panelText(1), "tail.mkl");
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), "tail.mkl");
     verifyConsistent();
 }
 

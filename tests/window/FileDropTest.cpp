@@ -80,7 +80,8 @@ DropResult FileDropTest::dragAndDrop(const QMimeData &data)
 Outcome FileDropTest::outcome(const MessageBoxCatcher &catcher) const
 {
     Outcome result;
-    for (int panel = 0; panel < 4; ++panel)
+    for (StatusPanel panel : {StatusPanel::Progress, StatusPanel::FileName, StatusPanel::ListLine,
+                              StatusPanel::Players})
         result.panels << m_form->panelText(panel);
     result.players = m_form->table().size();
     for (const MessageBoxCatcher::Box &box : catcher.shown)
@@ -113,9 +114,9 @@ void FileDropTest::dropOpensFirstFile()
     QVERIFY(result.dropAccepted);
     QCOMPARE(m_dialogCalls, 0);
     QVERIFY(catcher.shown.isEmpty());
-    QCOMPARE(m_form->panelText(0), QString());
-    QCOMPARE(m_form->panelText(1), files.first());
-    QCOMPARE(m_form->panelText(3), "Игроков: 1");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), files.first());
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 1");
     QCOMPARE(m_form->grid()->cellText(2, 1), "Иван Петров");
 }
 
@@ -150,8 +151,8 @@ void FileDropTest::refusesWhatIsNoLocalFile()
     QVERIFY(!result.moveAccepted);
     QVERIFY(!result.dropAccepted);
     QVERIFY(catcher.shown.isEmpty());
-    QCOMPARE(m_form->panelText(0), QString());
-    QCOMPARE(m_form->panelText(1), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), QString());
     QCOMPARE(m_form->table().size(), 0);
 }
 
@@ -172,7 +173,7 @@ void FileDropTest::dropOpensNameInAnyEncoding()
     MessageBoxCatcher catcher;
     QVERIFY(dragAndDrop(data).dropAccepted);
     QVERIFY(catcher.shown.isEmpty());
-    QCOMPARE(m_form->panelText(1), "Рынок.mkl");
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), "Рынок.mkl");
     QCOMPARE(m_form->table().size(), samplePlayers().size());
 #endif
 }

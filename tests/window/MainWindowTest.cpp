@@ -142,9 +142,10 @@ void MainWindowTest::startState()
     QVERIFY(!grid->horizontalScrollBar()->isVisible());
     QCOMPARE(grid->columnAt(grid->viewport()->width() - 1), -1);
 
-    for (int panel = 0; panel < 4; ++panel)
+    for (StatusPanel panel : {StatusPanel::Progress, StatusPanel::FileName, StatusPanel::ListLine,
+                              StatusPanel::Players})
         QCOMPARE(m_form->panelText(panel), QString());
-    const QString clock = m_form->panelText(4);
+    const QString clock = m_form->panelText(StatusPanel::Clock);
     const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     QVERIFY2(clock.startsWith(today + "  "), qPrintable(clock));
     QVERIFY(clock.size() > today.size() + 2);
@@ -352,10 +353,10 @@ void MainWindowTest::openShowsList()
     open(path);
 
     QCOMPARE(m_dialogCalls, 1);
-    QCOMPARE(m_form->panelText(0), QString());
-    QCOMPARE(m_form->panelText(1), "first.mkl");
-    QCOMPARE(m_form->panelText(2), "Сезон 27, тур 14");
-    QCOMPARE(m_form->panelText(3), "Игроков: 3");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), "first.mkl");
+    QCOMPARE(m_form->panelText(StatusPanel::ListLine), "Сезон 27, тур 14");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 3");
     QVERIFY(m_form->table().SortUp);
 
     PlayerGrid *grid = m_form->grid();
@@ -380,8 +381,8 @@ void MainWindowTest::openReplacesEarlierList()
         {record("Иван Петров", "Россия", "Зенит"), record("Пауло Силва", "Бразилия", "Сантос")},
         "first.mkl"));
     open(writeMarketList(m_dir, {record("Ян Новак", "Чехия", "Спарта")}, "second.mkl"));
-    QCOMPARE(m_form->panelText(1), "second.mkl");
-    QCOMPARE(m_form->panelText(3), "Игроков: 1");
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), "second.mkl");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 1");
     QCOMPARE(m_form->grid()->rowCountWithHeader(), 2);
     QCOMPARE(m_form->grid()->cellText(2, 1), "Ян Новак");
     QCOMPARE(comboItems("ComboBoxExCountry"), QStringList({"", "Чехия"}));
@@ -420,7 +421,7 @@ void MainWindowTest::openedListShowsFirstRow()
     MessageBoxCatcher catcher;
     open(list(players, "second.mkl", breaksOff));
     QCOMPARE(catcher.shown.isEmpty(), !breaksOff);
-    QCOMPARE(m_form->panelText(3), QStringLiteral("Игроков: %1").arg(players));
+    QCOMPARE(m_form->panelText(StatusPanel::Players), QStringLiteral("Игроков: %1").arg(players));
     QCOMPARE(grid->row(), 1);
     QCOMPARE(grid->col(), 5);
     QCOMPARE(grid->rowAt(0), 0);
@@ -432,8 +433,8 @@ void MainWindowTest::cancelledOpenChangesNothing()
     open(writeMarketList(m_dir, {record("Иван Петров", "Россия", "Зенит")}, "first.mkl"));
     open(QString());
     QCOMPARE(m_dialogCalls, 2);
-    QCOMPARE(m_form->panelText(0), QString());
-    QCOMPARE(m_form->panelText(1), "first.mkl");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), "first.mkl");
     QCOMPARE(m_form->table().size(), 1);
     QCOMPARE(m_form->grid()->cellText(2, 1), "Иван Петров");
 }
@@ -451,9 +452,9 @@ void MainWindowTest::badFileShowsErrorAndKeepsWindowUsable()
         QVERIFY2(catcher.text.contains("строка 5"), qPrintable(catcher.text));
         QVERIFY2(catcher.text.contains("\"1x\""), qPrintable(catcher.text));
     }
-    QCOMPARE(m_form->panelText(0), "Чтение файла ...");
-    QCOMPARE(m_form->panelText(1), "bad.mkl");
-    QCOMPARE(m_form->panelText(3), "Игроков: 2");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Чтение файла ...");
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), "bad.mkl");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 2");
     QCOMPARE(m_form->table().size(), 2);
     QCOMPARE(m_form->grid()->rowCountWithHeader(), 3);
     QCOMPARE(m_form->grid()->cellText(2, 2), "Ян Новак");
@@ -469,7 +470,7 @@ void MainWindowTest::badFileShowsErrorAndKeepsWindowUsable()
     open(m_dir.filePath("absent.mkl"));
     QVERIFY2(missing.text.contains("absent.mkl"), qPrintable(missing.text));
     QCOMPARE(m_form->table().size(), 2);
-    QCOMPARE(m_form->panelText(1), "bad.mkl");
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), "bad.mkl");
 }
 
 void MainWindowTest::clearRestoresCriteriaAndList()
@@ -500,16 +501,16 @@ void MainWindowTest::clearRestoresCriteriaAndList()
         QCOMPARE(spinEdit->value(), expected);
     }
     QCOMPARE(m_form->table().ViewIdx, QList<int32_t>({0, 1, 2}));
-    QCOMPARE(m_form->panelText(3), "Игроков: 3");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 3");
     QCOMPARE(m_form->grid()->cellText(0, 0), "№");
     QCOMPARE(m_form->grid()->cellText(0, 3), "3");
-    QCOMPARE(m_form->panelText(1), "first.mkl");
+    QCOMPARE(m_form->panelText(StatusPanel::FileName), "first.mkl");
 }
 
 void MainWindowTest::clearBeforeAnyFile()
 {
     child<QToolButton>("ToolButtonClear")->click();
-    QCOMPARE(m_form->panelText(3), "Игроков: 0");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 0");
     QCOMPARE(m_form->grid()->rowCountWithHeader(), 2);
     QCOMPARE(m_form->grid()->cellText(0, 1), QString());
 }
@@ -655,7 +656,7 @@ void MainWindowTest::clock()
     QCOMPARE(clockText(locale, moment), shown);
 
     // The window's clock names no zone either.
-    const QString panel = m_form->panelText(4);
+    const QString panel = m_form->panelText(StatusPanel::Clock);
     const QString zone = QDateTime::currentDateTime().timeZoneAbbreviation();
     QVERIFY2(zone.isEmpty() || !panel.contains(zone), qPrintable(panel));
 }

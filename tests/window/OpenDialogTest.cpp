@@ -158,7 +158,7 @@ void OpenDialogTest::opensWhereTheLastListWas()
         QCoreApplication::sendEvent(&form, &drop);
     }
     if (!how.isEmpty())
-        QTRY_COMPARE(form.panelText(1), "Рынок игроков.mkl");
+        QTRY_COMPARE(form.panelText(StatusPanel::FileName), "Рынок игроков.mkl");
 
     QString opened;
     form.activateWindow();

@@ -77,7 +77,8 @@ void QueryCommandsTest::checkGridShowsView() const
 {
     const View &view = m_form->table().ViewIdx;
     QCOMPARE(m_grid->gridModel()->view(), view);
-    QCOMPARE(m_form->panelText(3), QStringLiteral("Игроков: %1").arg(view.size()));
+    QCOMPARE(m_form->panelText(StatusPanel::Players),
+             QStringLiteral("Игроков: %1").arg(view.size()));
 }
 
 void QueryCommandsTest::searchCommand()
@@ -95,7 +96,7 @@ void QueryCommandsTest::searchCommand()
     QCOMPARE(m_grid->cellText(0, 1), "1");
     QCOMPARE(header(6), "Воз");
     QVERIFY(m_form->table().SortUp);
-    QCOMPARE(m_form->panelText(0), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), QString());
 
     // Without "в найденом" the next search starts again from all players.
     child<QSpinBox>("SpinEditAgeMax")->setValue(0);
@@ -133,7 +134,7 @@ void QueryCommandsTest::failedSearchKeepsGridAndView()
     }
     QCOMPARE(m_form->table().ViewIdx, View({2}));
     checkGridShowsView();
-    QCOMPARE(m_form->panelText(0), "Поиск ...");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Поиск ...");
     QVERIFY(m_form->table().SortUp);
 }
 
@@ -146,7 +147,7 @@ void QueryCommandsTest::sortAlternatesAndMarksHeader()
     QCOMPARE(header(0), "№ >");
     QCOMPARE(m_grid->cellText(0, 1), "3");
     checkGridShowsView();
-    QCOMPARE(m_form->panelText(0), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), QString());
 
     QTest::keyClick(m_form.get(), Qt::Key_F5);
     QCOMPARE(m_form->table().ViewIdx, View({0, 1, 2}));
@@ -265,7 +266,7 @@ void QueryCommandsTest::failedSortKeepsView()
     const PlayerTable &table = m_form->table();
     QCOMPARE(table.ViewIdx, View({2, 1, 0}));
     checkGridShowsView();
-    QCOMPARE(m_form->panelText(0), "Сортировка ...");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Сортировка ...");
     QVERIFY(!table.SortUp);
     QCOMPARE(header(13), "Тур >");
     QVERIFY(!table.HeaderHit);
@@ -279,7 +280,7 @@ void QueryCommandsTest::sortOfEmptyView()
     QTest::keyClick(m_form.get(), Qt::Key_F5);
     QVERIFY(m_form->table().SortUp);
     QCOMPARE(header(0), "№ <");
-    QCOMPARE(m_form->panelText(3), "Игроков: 0");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 0");
     QCOMPARE(m_grid->rowCountWithHeader(), 2);
 }
 
@@ -304,7 +305,7 @@ void QueryCommandsTest::salaryFilterCommand()
     checkGridShowsView();
     QCOMPARE(header(12), "ЗП <");
     QVERIFY(m_form->table().SortUp);
-    QCOMPARE(m_form->panelText(0), QString());
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), QString());
 }
 
 void QueryCommandsTest::failedSalaryFilterKeepsView()
@@ -317,7 +318,7 @@ void QueryCommandsTest::failedSalaryFilterKeepsView()
     }
     QCOMPARE(m_form->table().ViewIdx, View({0, 1}));
     checkGridShowsView();
-    QCOMPARE(m_form->panelText(0), "Поиск ...");
+    QCOMPARE(m_form->panelText(StatusPanel::Progress), "Поиск ...");
     QVERIFY(child<QGroupBox>("GroupBox2")->isVisible());
 }
 

@@ -59,6 +59,8 @@ class SearchFormTest : public WindowTestFixture
     Q_OBJECT
 
 private slots:
+    void eachBoundSearchesItsColumn_data();
+    void eachBoundSearchesItsColumn();
     void emptiedFieldCountsAsZero_data();
     void emptiedFieldCountsAsZero();
     void numberPastMaximumCountsAsMaximum_data();
@@ -70,6 +72,49 @@ private slots:
     void listsDropBelowTheirBox_data();
     void listsDropBelowTheirBox();
 };
+
+void SearchFormTest::eachBoundSearchesItsColumn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QList<Player>>("players");
+    QTest::addColumn<View>("found");
+    // Two players apart in the bounded column alone: a bound read into another column keeps both
+    // or neither.
+    const struct
+    {
+        const char *pair;
+        int bound;
+        QList<Player> players;
+    } pairs[] = {
+        {"Age", 25, {{.age = "24"}, {.age = "26"}}},
+        {"Talent", 61, {{.talent = "60"}, {.talent = "62"}}},
+        {"ZP", 36, {{.zp = "35"}, {.zp = "37"}}},
+        {"Power", 71, {{.power = "70"}, {.power = "72"}}},
+        {"Health", 93, {{.health = "92"}, {.health = "94"}}},
+        {"Price", 2600, {{.price = "2500"}, {.price = "2700"}}},
+        {"Tur", 5, {{.tur = "4"}, {.tur = "6"}}},
+    };
+    for (const auto &pair : pairs) {
+        const QString min = QStringLiteral("SpinEdit%1Min").arg(pair.pair);
+        const QString max = QStringLiteral("SpinEdit%1Max").arg(pair.pair);
+        QTest::newRow(qPrintable(min)) << min << pair.bound << pair.players << View({1});
+        QTest::newRow(qPrintable(max)) << max << pair.bound << pair.players << View({0});
+    }
+}
+
+void SearchFormTest::eachBoundSearchesItsColumn()
+{
+    QFETCH(QString, name);
+    QFETCH(int, value);
+    QFETCH(QList<Player>, players);
+    QFETCH(View, found);
+    fillTable(m_form->table(), players);
+    m_form->FindDataOut();
+    child<QSpinBox>(name)->setValue(value);
+    m_form->ToolButtonSearchClick();
+    QCOMPARE(m_form->table().ViewIdx, found);
+}
 
 void SearchFormTest::emptiedFieldCountsAsZero_data()
 {
@@ -121,7 +166,8 @@ void SearchFormTest::emptiedFieldCountsAsZero()
     QTest::keySequence(editor, command);
 
     QCOMPARE(m_form->table().ViewIdx, found);
-    QCOMPARE(m_form->panelText(3), QStringLiteral("Игроков: %1").arg(found.size()));
+    QCOMPARE(m_form->panelText(StatusPanel::Players),
+             QStringLiteral("Игроков: %1").arg(found.size()));
     // Leaving the field shows the 0 it counted as, not the old value.
     m_form->grid()->setFocus();
     QCOMPARE(spinEdit->text(), "0");

@@ -48,7 +48,7 @@ void ShownTextsTest::statusPanels()
     QFETCH(QString, fileName);
     QFETCH(QString, secondLine);
     open(writeMarketList(m_dir, samplePlayers(), fileName, secondLine));
-    QCOMPARE(m_form->panelText(3), "Игроков: 3");
+    QCOMPARE(m_form->panelText(StatusPanel::Players), "Игроков: 3");
     const auto shown = [this](const char *name) {
         const auto *panel = childOf<QLabel>(m_form.get(), name);
         return shownText(panel->text(), panel->textFormat());

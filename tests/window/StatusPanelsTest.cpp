@@ -83,7 +83,7 @@ void StatusPanelsTest::slowSourceShowsHowFarTheLoadIs()
     // About 1.8 s of trickle: some six different counts, and not a repaint for every line.
     QVERIFY2(shown.size() >= 3, qPrintable(progress.texts.join(u'|')));
     QVERIFY2(progress.texts.size() <= tookMs / 250 + 4, qPrintable(progress.texts.join(u'|')));
-    QCOMPARE(form.panelText(0), QString());
+    QCOMPARE(form.panelText(StatusPanel::Progress), QString());
 #endif
 }
 
@@ -100,7 +100,7 @@ void StatusPanelsTest::longSecondLineIsCutToThePanel()
     QCOMPARE(form.table().size(), 3);
 
     const QLabel *panel = childOf<QLabel>(&form, "StatusPanel2");
-    const QString shown = form.panelText(2);
+    const QString shown = form.panelText(StatusPanel::ListLine);
     QVERIFY2(shown.startsWith(QStringLiteral("Сезон 27 ыы")), qPrintable(shown.left(40)));
     QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown.right(5)));
     QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width());

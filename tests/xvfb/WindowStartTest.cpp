@@ -24,10 +24,10 @@ void WindowStartTest::listIsReadOnceTheWindowIsOnScreen()
     QCOMPARE(form.table().size(), 0);
     form.show();
 
-    QTRY_COMPARE(form.panelText(3), "Игроков: 3");
+    QTRY_COMPARE(form.panelText(StatusPanel::Players), "Игроков: 3");
     // The progress text reached the screen while the list was read, and went again after.
     QVERIFY2(progress.texts.contains("Чтение файла ..."), qPrintable(progress.texts.join('|')));
-    QCOMPARE(form.panelText(0), QString());
+    QCOMPARE(form.panelText(StatusPanel::Progress), QString());
     QCOMPARE(form.table().size(), 3);
 }
 
