@@ -45,6 +45,9 @@ until [ -s "$work/display" ]; do
 done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
+# Its own runtime folder too, where Qt and the desktop's services keep their sockets.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
 
 # The market list as the game writes it: Windows-1251, lines ending in CR LF.
 printf '%s\r\n' \
