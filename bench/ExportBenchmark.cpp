@@ -171,8 +171,9 @@ static void BM_ExportLongCells(benchmark::State &state)
     const bool controls = state.range(1) == 0;
     QString text(32767, QChar(u'я'));
     if (controls) {
+        // All but the line feed, which ends a record line.
         for (qsizetype i = 0; i < text.size(); ++i)
-            text[i] = QChar(char16_t(1 + i % 31));
+            text[i] = QChar(char16_t(i % 31 == 9 ? 31 : 1 + i % 31));
     }
     restartPeak();
     const double before = statusMegabytes("VmRSS:");

@@ -2,7 +2,7 @@
 #include "MarketListGenerator.h"
 
 #include "Info/CountryTable.h"
-#include "platform/Windows1251.h"
+#include "Windows1251Encoder.h"
 
 #include <QDate>
 #include <QSaveFile>
@@ -547,7 +547,7 @@ public:
 
     QString write(QStringView text)
     {
-        const std::optional<QByteArray> bytes = Windows1251::encode(text);
+        const std::optional<QByteArray> bytes = encodeWindows1251(text);
         if (!bytes)
             return QStringLiteral("Text not representable in Windows-1251");
         if (m_file.write(*bytes) != bytes->size())

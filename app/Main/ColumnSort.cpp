@@ -142,7 +142,7 @@ template <typename TextOf> void sortPrefixed(std::vector<PrefixedText> &texts, T
 // of which 150 000 differ sort 150 000 texts. A large column is cut
 // by the texts' first code units into parts ranked side by side, each on its own thread:
 // every text of a part orders before every text of the next one.
-class TextRanks
+class TextRanks final
 {
 public:
     // The rank of the text of each of count entries, entry i holding player playerAt(i).
@@ -465,99 +465,148 @@ RawVector<uint32_t> viewKeys(const PlayerTable &table, int column)
     return keys;
 }
 
-// Writes the view's players into sorted, ordered by their keys, equal keys in view order: a
-// counting sort on each digit of the keys' spread, lowest first, the last one writing the
-// players. A spread of up to 16 bits takes one pass when the entries are many (a list's prices
-// crowd into few of their 65536 buckets); a wider one takes digits of at most 11 bits, whose
-// buckets keep the scattered writes in cache: a million names in no order of theirs sort
-// faster in two passes of 9 bits than in one of 18. The buckets of every digit are counted in
-// one read of the keys.
-void radixSort(RawVector<uint32_t> keys, const QList<int32_t> &view, QList<int32_t> &sorted)
+// The range of the keys, and whether they ever rise or fall from one entry to the next.
+struct KeySpread
 {
-    constexpr int MostDigitBits = 11;
-    constexpr int MostOnePassBits = 16;
+    uint32_t least;
+    uint32_t most;
+    bool rises;
+    bool falls;
+};
+
+KeySpread spreadOf(const RawVector<uint32_t> &keys)
+{
+    KeySpread spread{keys[0], keys[0], false, false};
+    for (size_t i = 1; i < keys.size(); ++i) {
+        spread.least = std::min(spread.least, keys[i]);
+        spread.most = std::max(spread.most, keys[i]);
+        spread.rises |= keys[i] > keys[i - 1];
+        spread.falls |= keys[i] < keys[i - 1];
+    }
+    return spread;
+}
+
+// A view in the reverse order of its keys, as a second sort by the same column leaves it: its
+// runs of equal keys are copied, the last run first.
+void copyRunsReversed(const RawVector<uint32_t> &keys, const QList<int32_t> &view, int32_t *out)
+{
+    for (size_t end = keys.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && keys[begin - 1] == keys[begin])
+            --begin;
+        out = std::copy(view.begin() + qsizetype(begin), view.begin() + qsizetype(end), out);
+        end = begin;
+    }
+}
+
+// The digits of a counting sort, lowest first, and where the next entry of each goes.
+class Digits final
+{
+public:
+    // A spread of up to 16 bits takes one pass when the entries are many (a list's prices crowd
+    // into few of their 65536 buckets); a wider one takes digits of at most 11 bits, whose
+    // buckets keep the scattered writes in cache: a million names in no order of theirs sort
+    // faster in two passes of 9 bits than in one of 18.
+    Digits(int bits, size_t entries)
+    {
+        constexpr int MostDigitBits = 11;
+        constexpr int MostOnePassBits = 16;
+        const int onePassBits =
+            std::clamp(int(std::bit_width(entries)) + 1, MostDigitBits, MostOnePassBits);
+        m_passes = bits <= onePassBits ? 1 : (bits + MostDigitBits - 1) / MostDigitBits;
+        m_bits = (bits + m_passes - 1) / m_passes;
+        m_mask = (uint32_t(1) << m_bits) - 1;
+        m_buckets = size_t(m_mask) + 1;
+        m_starts.assign(size_t(m_passes) * m_buckets + 1, 0);
+    }
+
+    int passes() const { return m_passes; }
+
+    // Counts the buckets of every digit in one read of the keys, less least, and turns the
+    // counts into where each bucket starts.
+    void count(const RawVector<uint32_t> &keys, uint32_t least)
+    {
+        for (const uint32_t k : keys) {
+            const uint32_t key = k - least;
+            for (int pass = 0; pass < m_passes; ++pass)
+                ++bucket(key, pass);
+        }
+        for (int pass = 0; pass < m_passes; ++pass) {
+            uint32_t *const count = m_starts.data() + size_t(pass) * m_buckets;
+            uint32_t sum = 0;
+            for (size_t d = 0; d < m_buckets; ++d) {
+                const uint32_t next = sum + count[d + 1];
+                count[d + 1] = sum;
+                sum = next;
+            }
+        }
+    }
+
+    // In pass p, the bucket of a key: first its digit's count, then where it goes next.
+    uint32_t &bucket(uint32_t key, int pass)
+    {
+        return m_starts[size_t(pass) * m_buckets + (key >> (pass * m_bits) & m_mask) + 1];
+    }
+
+private:
+    int m_passes;
+    int m_bits;
+    uint32_t m_mask;
+    size_t m_buckets;
+    std::vector<uint32_t> m_starts;
+};
+
+// The passes of the counting sort: the first carries each key with its player, the last
+// writes the players.
+void sortByDigits(RawVector<uint32_t> keys, uint32_t least, Digits &digits,
+                  const QList<int32_t> &view, int32_t *out)
+{
     const size_t n = keys.size();
-    sorted.resize(qsizetype(n));
-    if (n == 0)
-        return;
-    int32_t *const out = sorted.data();
-    uint32_t least = keys[0];
-    uint32_t most = keys[0];
-    bool rises = false;
-    bool falls = false;
-    for (size_t i = 1; i < n; ++i) {
-        least = std::min(least, keys[i]);
-        most = std::max(most, keys[i]);
-        rises |= keys[i] > keys[i - 1];
-        falls |= keys[i] < keys[i - 1];
-    }
-    // A view already in order, or in the reverse order, as a second sort by the same column
-    // leaves it: its runs of equal keys are copied, in reverse for the reverse order.
-    if (!falls) {
-        std::copy(view.begin(), view.end(), out);
-        return;
-    }
-    if (!rises) {
-        int32_t *next = out;
-        for (size_t end = n; end > 0;) {
-            size_t begin = end - 1;
-            while (begin > 0 && keys[begin - 1] == keys[begin])
-                --begin;
-            next = std::copy(view.begin() + qsizetype(begin), view.begin() + qsizetype(end), next);
-            end = begin;
-        }
-        return;
-    }
-    const int bits = std::bit_width(most - least);
-    const int onePassBits = std::clamp(int(std::bit_width(n)) + 1, MostDigitBits, MostOnePassBits);
-    const int passes = bits <= onePassBits ? 1 : (bits + MostDigitBits - 1) / MostDigitBits;
-    const int digitBits = (bits + passes - 1) / passes;
-    const uint32_t digitMask = (uint32_t(1) << digitBits) - 1;
-    const size_t buckets = size_t(digitMask) + 1;
-
-    // The buckets of pass p lie from starts[p * buckets + 1] on: first each digit's count, then
-    // where the next entry of that digit goes.
-    std::vector<uint32_t> starts(size_t(passes) * buckets + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t key = keys[i] - least;
-        for (int pass = 0; pass < passes; ++pass)
-            ++starts[size_t(pass) * buckets + (key >> (pass * digitBits) & digitMask) + 1];
-    }
-    for (int pass = 0; pass < passes; ++pass) {
-        uint32_t *const count = starts.data() + size_t(pass) * buckets;
-        uint32_t sum = 0;
-        for (size_t d = 0; d < buckets; ++d) {
-            const uint32_t next = sum + count[d + 1];
-            count[d + 1] = sum;
-            sum = next;
-        }
-    }
-    const auto bucket = [&](uint32_t key, int pass) -> uint32_t & {
-        return starts[size_t(pass) * buckets + (key >> (pass * digitBits) & digitMask) + 1];
-    };
-
+    const int passes = digits.passes();
     if (passes == 1) {
         for (size_t i = 0; i < n; ++i)
-            out[bucket(keys[i] - least, 0)++] = view[qsizetype(i)];
+            out[digits.bucket(keys[i] - least, 0)++] = view[qsizetype(i)];
         return;
     }
     RawVector<Item> items(n);
     for (size_t i = 0; i < n; ++i) {
         const uint32_t key = keys[i] - least;
-        items[bucket(key, 0)++] = makeItem(key, view[qsizetype(i)]);
+        items[digits.bucket(key, 0)++] = makeItem(key, view[qsizetype(i)]);
     }
     keys = {};
     RawVector<Item> between(passes > 2 ? n : 0);
     for (int pass = 1; pass < passes; ++pass) {
         if (pass == passes - 1) {
             for (const Item item : items)
-                out[bucket(keyOf(item), pass)++] = int32_t(uint32_t(item));
+                out[digits.bucket(keyOf(item), pass)++] = int32_t(uint32_t(item));
         } else {
             for (const Item item : items)
-                between[bucket(keyOf(item), pass)++] = item;
+                between[digits.bucket(keyOf(item), pass)++] = item;
             items.swap(between);
         }
     }
+}
+
+// Writes the view's players into sorted, ordered by their keys, equal keys in view order: a
+// counting sort on each digit of the keys' spread, lowest first, unless the view is in order
+// or in reverse already.
+void radixSort(RawVector<uint32_t> keys, const QList<int32_t> &view, QList<int32_t> &sorted)
+{
+    sorted.resize(view.size());
+    if (keys.empty())
+        return;
+    const KeySpread spread = spreadOf(keys);
+    if (!spread.falls) {
+        std::copy(view.begin(), view.end(), sorted.data());
+        return;
+    }
+    if (!spread.rises) {
+        copyRunsReversed(keys, view, sorted.data());
+        return;
+    }
+    Digits digits(std::bit_width(spread.most - spread.least), keys.size());
+    digits.count(keys, spread.least);
+    sortByDigits(std::move(keys), spread.least, digits, view, sorted.data());
 }
 
 } // namespace

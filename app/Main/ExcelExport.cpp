@@ -29,9 +29,8 @@ void TFormMercat::ToolButtonExcelClick()
     panel.start(QStringLiteral("Экспорт ..."));
 
     // A program that cannot open the workbook may say so only after the command has ended.
-    automation->reportLateFailures([this](const AutomationError &error) {
-        showErrorMessage(this, QString::fromStdU16String(error.text()));
-    });
+    automation->reportLateFailures(
+        [this](const AutomationError &error) { showErrorMessage(this, error.text()); });
     const PlayerGrid *grid = ui->StringGrid1;
     // The players read so far, repainted now and then: painting costs more than a window of
     // rows. The digits are grouped as Russian groups them, with no-break spaces.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/ExcelExportCalls.h"
 
-#include "Main/Errors.h"
 #include "Main/PlayerGridModel.h"
 #include "automation/SheetText.h"
+#include "platform/Errors.h"
 
 namespace {
 

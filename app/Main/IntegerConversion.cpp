@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/IntegerConversion.h"
 
-#include "Main/Errors.h"
+#include "platform/Errors.h"
 
 bool readInt32Fully(QStringView text, int32_t &result)
 {

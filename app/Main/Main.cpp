@@ -4,12 +4,12 @@
 #include "Main/ClockText.h"
 #include "Main/ColumnSort.h"
 #include "Main/DistinctListModel.h"
-#include "Main/Errors.h"
 #include "Main/MarketListReader.h"
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
 #include "Main/SalaryPriceFilter.h"
 #include "Main/SearchFilter.h"
+#include "platform/Errors.h"
 #include "table/MemoryReserve.h"
 #include "ui_Main.h"
 #include "widgets/ImageList.h"
@@ -290,8 +290,6 @@ void TFormMercat::runCommand(const std::function<void()> &command)
         return;
     } catch (const Error &error) {
         message = error.text();
-    } catch (const AutomationError &error) {
-        message = QString::fromStdU16String(error.text());
     } catch (const std::bad_alloc &) {
         outOfMemory = true;
     } catch (const std::length_error &) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/MarketListReader.h"
 
-#include "Main/Errors.h"
 #include "Main/IntegerConversion.h"
 #include "Main/PlayerTable.h"
 #include "Main/RecordBatch.h"
+#include "platform/Errors.h"
 #include "platform/InputFile.h"
 #include "platform/SystemErrorText.h"
 #include "platform/Windows1251.h"
@@ -12,6 +12,7 @@
 #include "table/ParallelPass.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -22,23 +23,13 @@
 #include <limits>
 #include <string>
 
-// The sizes the reader reads by and splits by; the fuzz build makes them small.
-#ifndef MERCAT_READER_BLOCK_BYTES
-#define MERCAT_READER_BLOCK_BYTES (1 << 20)
-#endif
-#ifndef MERCAT_READER_MIN_SHARE_BYTES
-#define MERCAT_READER_MIN_SHARE_BYTES (256 << 10)
-#endif
-#ifndef MERCAT_READER_MAX_THREADS
-#define MERCAT_READER_MAX_THREADS 12
-#endif
-
-static constexpr qsizetype BlockBytes = MERCAT_READER_BLOCK_BYTES;
 static constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
 static constexpr QByteArrayView EndLineBytes("-999/");
 
-MarketListReader::MarketListReader(const QString &path, ProgressHook onProgress)
+MarketListReader::MarketListReader(const QString &path, ProgressHook onProgress,
+                                   const ReaderSizes &sizes)
     : m_onProgress(std::move(onProgress))
+    , m_sizes(sizes)
     , m_file(std::make_unique<QFile>())
     , m_name(QDir::toNativeSeparators(path))
 {
@@ -58,8 +49,10 @@ MarketListReader::MarketListReader(const QString &path, ProgressHook onProgress)
     decideEncoding();
 }
 
-MarketListReader::MarketListReader(QIODevice &device, const QString &name, ProgressHook onProgress)
+MarketListReader::MarketListReader(QIODevice &device, const QString &name, ProgressHook onProgress,
+                                   const ReaderSizes &sizes)
     : m_onProgress(std::move(onProgress))
+    , m_sizes(sizes)
     , m_device(&device)
     , m_name(name)
 {
@@ -155,9 +148,10 @@ void MarketListReader::failReading(int systemError) const
                                .arg(m_name, QString::number(errorLine()), reason));
 }
 
-void MarketListReader::failLineTooLong() const
+void MarketListReader::failLineTooLong(qint64 line) const
 {
-    throw InputOutputError(location() + QStringLiteral("строка длиннее %1 байт").arg(MaxLineBytes));
+    throw InputOutputError(location(line) +
+                           QStringLiteral("строка длиннее %1 байт").arg(m_sizes.lineLimit));
 }
 
 void MarketListReader::failMissingEndLine() const
@@ -171,6 +165,26 @@ void MarketListReader::failMissingEndLine() const
                            QStringLiteral("список кончается без последней строки \"-999/\"."));
 }
 
+void MarketListReader::failSilence() const
+{
+    if (bytesRead() == 0) {
+        throw InputOutputError(location() + QStringLiteral("данные не поступают дольше секунды: в "
+                                                           "этот канал никто не пишет."));
+    }
+    // The lines whole so far are read before this is raised, unless one of them fails first.
+    throw InputOutputError(
+        QStringLiteral("Файл \"%1\": данные не поступают дольше секунды, список неполон, "
+                       "прочитано игроков: %2.")
+            .arg(m_name, QString::number(playersRead())));
+}
+
+void MarketListReader::failCutLine() const
+{
+    throw InputOutputError(
+        QStringLiteral("Файл \"%1\": список обрывается на строке %2, прочитано игроков: %3.")
+            .arg(m_name, QString::number(m_lineNumber + 1), QString::number(m_lineNumber - 2)));
+}
+
 // Appends the next block of the input to the buffer, after dropping the lines already read.
 // A block, or less where a file has less left: one byte more than that shows its end. Small
 // inputs then cost no more memory than they hold.
@@ -178,10 +192,10 @@ qsizetype MarketListReader::readSize() const
 {
     if (!m_device->isSequential()) {
         const qint64 left = m_device->size() - m_device->pos();
-        if (left >= 0 && left < BlockBytes)
+        if (left >= 0 && left < m_sizes.blockBytes)
             return qsizetype(left) + 1;
     }
-    return BlockBytes;
+    return m_sizes.blockBytes;
 }
 
 void MarketListReader::readMore()
@@ -198,11 +212,8 @@ void MarketListReader::readMore()
     qint64 got = 0;
     int readError = 0;
     for (;;) {
-        if (m_file && !InputFile::waitForData(int(m_file->handle()), SilenceMs)) {
-            throw InputOutputError(
-                location() +
-                QStringLiteral("данные не поступают дольше секунды: в этот канал никто не пишет."));
-        }
+        if (m_file && !InputFile::waitForData(int(m_file->handle()), SilenceMs))
+            failSilence();
         m_buffer.resize(kept + wanted);
         try {
             errno = 0;
@@ -261,7 +272,7 @@ bool MarketListReader::nextLine(QByteArrayView &line)
         }
         m_scanned = pending;
         // One byte more than the limit may be the carriage return of the line's end.
-        if (pending > MaxLineBytes + 1)
+        if (pending > m_sizes.lineLimit + 1)
             failLineTooLong();
         if (m_atEnd) {
             if (pending == 0)
@@ -275,7 +286,7 @@ bool MarketListReader::nextLine(QByteArrayView &line)
     }
     if (line.endsWith('\r'))
         line.chop(1);
-    if (line.size() > MaxLineBytes)
+    if (line.size() > m_sizes.lineLimit)
         failLineTooLong();
     return true;
 }
@@ -304,9 +315,6 @@ QString MarketListReader::readHeader()
 
 namespace {
 
-// Below this a stretch is read on one thread: starting more would cost more than it saves.
-constexpr qsizetype MinShareBytes = MERCAT_READER_MIN_SHARE_BYTES;
-constexpr int MaxThreads = MERCAT_READER_MAX_THREADS;
 constexpr int SharesPerThread = 2;
 // A file's size can promise far more than it holds (a sparse tail): beyond this many players
 // the columns grow as the list is read.
@@ -377,16 +385,17 @@ MarketListReader::Stretch MarketListReader::gather()
             stretch.endLine = true;
             return stretch;
         }
-        if (m_atEnd) {
-            stretch.endLine = isEndLine(data + whole, pending - whole);
-            stretch.end = m_pos + (stretch.endLine ? whole : pending);
-            return stretch;
-        }
         stretch.end = m_pos + whole;
         // One byte more than the limit may be the carriage return of the line's end.
-        stretch.lineTooLong = pending - whole > MaxLineBytes + 1;
+        stretch.lineTooLong = pending - whole > m_sizes.lineLimit + 1;
+        if (m_atEnd) {
+            // Without its line feed, a last line is the end line or a line the input cut off.
+            stretch.endLine = isEndLine(data + whole, pending - whole);
+            stretch.cut = !stretch.endLine && pending > whole;
+            return stretch;
+        }
         stretch.failed = bool(m_failure);
-        if (whole >= StretchBytes || stretch.lineTooLong || stretch.failed)
+        if (whole >= m_sizes.stretchBytes || stretch.lineTooLong || stretch.failed)
             return stretch;
         try {
             readMore();
@@ -433,114 +442,146 @@ qint64 MarketListReader::linesInFlight() const
     return m_inFlightLines;
 }
 
+// Room for a stretch and the line that crosses its end; a small file needs only its own.
+qsizetype MarketListReader::reserveBuffer()
+{
+    const qsizetype room = m_sizes.stretchBytes + m_sizes.blockBytes + m_sizes.lineLimit + 2;
+    const qsizetype left = readSize();
+    m_buffer.reserve(left < m_sizes.blockBytes ? std::min(room, m_buffer.size() + left) : room);
+    return room;
+}
+
+// Line-aligned shares of [begin, end), a few per thread, so that a thread that is done takes the
+// next share left and a thread slowed by other work holds the rest up less.
+static std::vector<const char *> shareBounds(const char *begin, const char *end,
+                                             qsizetype leastShareBytes, int threads)
+{
+    const qsizetype shares = std::clamp<qsizetype>((end - begin) / leastShareBytes, 1,
+                                                   qsizetype(threads) * SharesPerThread);
+    std::vector<const char *> bounds = {begin};
+    for (qsizetype k = 1; k < shares; ++k) {
+        const char *from = std::max(bounds.back(), begin + (end - begin) * k / shares);
+        const void *lineFeed = std::memchr(from, '\n', size_t(end - from));
+        bounds.push_back(lineFeed ? static_cast<const char *>(lineFeed) + 1 : end);
+    }
+    bounds.push_back(end);
+    return bounds;
+}
+
+// Reads the shares into batches side by side. A task without a thread of its own runs on the
+// calling thread, in the plain order; alongside, where given, runs first on one of the tasks.
+void MarketListReader::readShares(const std::vector<const char *> &bounds, int threads,
+                                  const PlayerTable &table, const std::function<void()> &alongside)
+{
+    const qsizetype shares = qsizetype(bounds.size()) - 1;
+    while (qsizetype(m_batches.size()) < shares)
+        m_batches.push_back(std::make_unique<RecordBatch>(m_utf8));
+    const int readers = int(std::min<qsizetype>(shares, threads));
+    const int extra = alongside ? 1 : 0;
+    std::atomic<qsizetype> nextShare = 0;
+    runTogether(readers + extra, [&](int k) {
+        if (k < extra)
+            alongside();
+        for (qsizetype share; (share = nextShare++) < shares;)
+            m_batches[size_t(share)]->read(bounds[size_t(share)], bounds[size_t(share) + 1],
+                                           m_sizes.lineLimit, table);
+    });
+}
+
+// Adds the batches to the table in order: the first bad line ends the load with the players
+// before it.
+void MarketListReader::appendShares(qsizetype shares, int threads, PlayerTable &table)
+{
+    qsizetype good = 0;
+    while (good < shares && m_batches[size_t(good)]->failure() == RecordBatch::Failure::None)
+        ++good;
+    const qsizetype joined = std::min(good + 1, shares);
+    std::vector<const RecordBatch *> ordered;
+    for (qsizetype k = 0; k < joined; ++k)
+        ordered.push_back(m_batches[size_t(k)].get());
+    const std::vector<RecordBatch::Placement> placements = RecordBatch::place(table, ordered);
+    std::atomic<qsizetype> nextFill = 0;
+    runTogether(int(std::min<qsizetype>(joined, threads)), [&](int) {
+        for (qsizetype k; (k = nextFill++) < joined;)
+            ordered[size_t(k)]->fill(placements[size_t(k)]);
+    });
+
+    for (const RecordBatch *batch : ordered) {
+        const qint64 line = m_lineNumber + batch->players() + 1;
+        switch (batch->failure()) {
+        case RecordBatch::Failure::None:
+            break;
+        case RecordBatch::Failure::Conversion:
+            throw ConversionError(location(line) + batch->failureText());
+        case RecordBatch::Failure::LineTooLong:
+            failLineTooLong(line);
+        case RecordBatch::Failure::Exception:
+            std::rethrow_exception(batch->exception());
+        }
+        m_lineNumber += batch->players();
+        if (batch->players() > 0)
+            m_lastLine = m_lineNumber;
+    }
+}
+
+// The stretch read was the last before the input's end, a line too long or a failure: the
+// reason, once its players are in the table.
+void MarketListReader::failAfterStretch(const Stretch &stretch) const
+{
+    if (stretch.lineTooLong)
+        failLineTooLong();
+    if (stretch.failed)
+        std::rethrow_exception(m_failure);
+    if (stretch.cut)
+        failCutLine();
+    if (m_atEnd && m_pos == m_buffer.size())
+        failMissingEndLine();
+}
+
 void MarketListReader::readPlayers(PlayerTable &table)
 {
     table.SetNullArray();
+    // However the reading ends, the room made for players that did not come goes back.
+    const auto releaseSpare = qScopeGuard([&table] { table.releaseSpare(); });
     m_inStretches = true;
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, MaxThreads);
-    std::vector<std::unique_ptr<RecordBatch>> batches;
-    // Room for a stretch and the line that crosses its end; a small file needs only its own.
-    const qsizetype room = StretchBytes + BlockBytes + MaxLineBytes + 2;
-    const qsizetype left = readSize();
-    m_buffer.reserve(left < BlockBytes ? std::min(room, m_buffer.size() + left) : room);
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, m_sizes.mostThreads);
+    const qsizetype room = reserveBuffer();
 
     Stretch stretch = gatherWithRoom();
     for (bool first = true;; first = false) {
-        // Line-aligned shares, a few per thread, read side by side: a thread that is done takes
-        // the next share left, so that a thread slowed by other work holds the rest up less.
-        const char *begin = m_buffer.constData() + m_pos;
-        const char *end = m_buffer.constData() + stretch.end;
-        const qsizetype shares = std::clamp<qsizetype>((end - begin) / MinShareBytes, 1,
-                                                       qsizetype(threads) * SharesPerThread);
-        const int readers = int(std::min<qsizetype>(shares, threads));
-        while (qsizetype(batches.size()) < shares)
-            batches.push_back(std::make_unique<RecordBatch>(m_utf8));
-        std::vector<const char *> bounds = {begin};
-        for (qsizetype k = 1; k < shares; ++k) {
-            const char *from = std::max(bounds.back(), begin + (end - begin) * k / shares);
-            const void *lineFeed = std::memchr(from, '\n', size_t(end - from));
-            bounds.push_back(lineFeed ? static_cast<const char *>(lineFeed) + 1 : end);
-        }
-        bounds.push_back(end);
-
+        const std::vector<const char *> bounds =
+            shareBounds(m_buffer.constData() + m_pos, m_buffer.constData() + stretch.end,
+                        m_sizes.leastShareBytes, threads);
         // While the threads read the shares, the calling thread reads the next stretch, so the
-        // progress is still reported from it, and then takes shares too. A task without a
-        // thread of its own runs before that reading, on the calling thread, in the plain order.
+        // progress is still reported from it, and then takes shares too.
         const bool more = !stretch.endLine && !stretch.lineTooLong && !stretch.failed && !m_atEnd;
-        const int ahead = more && startReadingAhead(stretch, room) ? 1 : 0;
+        const bool ahead = more && startReadingAhead(stretch, room);
         Stretch next;
         std::exception_ptr aheadFailure;
-        std::atomic<qsizetype> nextShare = 0;
-        runTogether(readers + ahead, [&](int k) {
-            if (k < ahead) {
-                try {
-                    next = gatherWithRoom();
-                } catch (...) {
-                    // Raised once the players of this stretch are in the table.
-                    aheadFailure = std::current_exception();
-                }
+        const auto readNext = [&] {
+            try {
+                next = gatherWithRoom();
+            } catch (...) {
+                // Raised once the players of this stretch are in the table.
+                aheadFailure = std::current_exception();
             }
-            for (qsizetype share; (share = nextShare++) < shares;)
-                batches[size_t(share)]->read(bounds[size_t(share)], bounds[size_t(share) + 1],
-                                             MaxLineBytes, table);
-        });
+        };
+        readShares(bounds, threads, table, ahead ? std::function<void()>(readNext) : nullptr);
+        appendShares(qsizetype(bounds.size()) - 1, threads, table);
 
-        // Joined in order: the first bad line ends the load with the players before it.
-        qsizetype good = 0;
-        while (good < shares && batches[size_t(good)]->failure() == RecordBatch::Failure::None)
-            ++good;
-        const qsizetype joined = std::min(good + 1, shares);
-        std::vector<const RecordBatch *> ordered;
-        for (qsizetype k = 0; k < joined; ++k)
-            ordered.push_back(batches[size_t(k)].get());
-        const std::vector<RecordBatch::Placement> placements = RecordBatch::place(table, ordered);
-        std::atomic<qsizetype> nextFill = 0;
-        runTogether(int(std::min<qsizetype>(joined, threads)), [&](int) {
-            for (qsizetype k; (k = nextFill++) < joined;)
-                ordered[size_t(k)]->fill(placements[size_t(k)]);
-        });
-
-        for (const RecordBatch *batch : ordered) {
-            const qint64 line = m_lineNumber + batch->players() + 1;
-            switch (batch->failure()) {
-            case RecordBatch::Failure::None:
-                break;
-            case RecordBatch::Failure::Conversion:
-                throw ConversionError(location(line) + batch->failureText());
-            case RecordBatch::Failure::LineTooLong:
-                throw InputOutputError(location(line) +
-                                       QStringLiteral("строка длиннее %1 байт").arg(MaxLineBytes));
-            case RecordBatch::Failure::Exception:
-                std::rethrow_exception(batch->exception());
-            }
-            m_lineNumber += batch->players();
-            if (batch->players() > 0)
-                m_lastLine = m_lineNumber;
-        }
         if (ahead) {
             m_inFlight = QByteArrayView();
             m_inFlightLines = 0;
-            if (first)
-                reserveFromSample(table);
-            if (aheadFailure)
-                std::rethrow_exception(aheadFailure);
-            stretch = next;
-            continue;
+        } else {
+            m_pos = stretch.end;
+            if (stretch.endLine)
+                return;
+            failAfterStretch(stretch);
         }
-        m_pos = stretch.end;
-
-        if (stretch.endLine) {
-            table.releaseSpare();
-            return;
-        }
-        if (stretch.lineTooLong)
-            failLineTooLong();
-        if (stretch.failed)
-            std::rethrow_exception(m_failure);
-        if (m_atEnd && m_pos == m_buffer.size())
-            failMissingEndLine();
         if (first)
             reserveFromSample(table);
-        stretch = gatherWithRoom();
+        if (aheadFailure)
+            std::rethrow_exception(aheadFailure);
+        stretch = ahead ? next : gatherWithRoom();
     }
 }

@@ -11,25 +11,35 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PlayerTable;
 class QIODevice;
+class RecordBatch;
 
-// The reader's sizes; the fuzz build makes them small, so that inputs of a few KiB cross
-// stretches, thread shares and the line limit.
-#ifndef MERCAT_READER_MAX_LINE_BYTES
-#define MERCAT_READER_MAX_LINE_BYTES (1 << 20)
-#endif
-#ifndef MERCAT_READER_STRETCH_BYTES
-#define MERCAT_READER_STRETCH_BYTES (8 << 20)
-#endif
+// The sizes the reader reads and splits by, the program's by default. A test or the fuzz target
+// makes them small, so that inputs of a few KiB cross blocks, stretches, shares and the limit.
+struct ReaderSizes
+{
+    // The input is read a block at a time.
+    qsizetype blockBytes = 1 << 20;
+    // The records are read in stretches of about this many bytes, each split among threads.
+    qsizetype stretchBytes = 8 << 20;
+    // Below this a share of a stretch is not worth a thread of its own.
+    qsizetype leastShareBytes = 256 << 10;
+    int mostThreads = 12;
+    // No real record line comes near this; longer lines are refused instead of held in memory.
+    qsizetype lineLimit = 1 << 20;
+};
 
 // Reads a market list: two header lines, one record line per player, the end line "-999/".
 // Lines end at a line feed or at the end of the input; a carriage return before the line end
-// is dropped, and past the end of the input every line reads as empty. The input is read once
-// from start to end, never further than the end line, so pipes and FIFOs read as files do.
-// Lists in UTF-8 are recognised from their first lines, others read as Windows-1251.
-class MarketListReader
+// is dropped, and past the end of the input every line reads as empty. A record line that the
+// end of the input cuts off before its line feed is no player: the list breaks off there. The
+// end line needs no line feed. The input is read once from start to end, never further than
+// the end line, so pipes and FIFOs read as files do. Lists in UTF-8 are recognised from their
+// first lines, others read as Windows-1251.
+class MarketListReader final
 {
 public:
     // Called after each block of the input is read, the first lines' included, which the
@@ -37,9 +47,11 @@ public:
     using ProgressHook = std::function<void(const MarketListReader &reader)>;
 
     // Opens the file; throws InputOutputError with the system's description.
-    explicit MarketListReader(const QString &path, ProgressHook onProgress = {});
+    explicit MarketListReader(const QString &path, ProgressHook onProgress = {},
+                              const ReaderSizes &sizes = {});
     // Reads from a device open for reading; errors call it by name.
-    MarketListReader(QIODevice &device, const QString &name, ProgressHook onProgress = {});
+    MarketListReader(QIODevice &device, const QString &name, ProgressHook onProgress = {},
+                     const ReaderSizes &sizes = {});
     ~MarketListReader();
 
     // Drops line 1 and returns line 2.
@@ -56,10 +68,6 @@ public:
     // The players read so far; counts the lines waiting to be read, so it takes a moment.
     qint64 playersRead() const;
 
-    // No real record line comes near this; longer lines are refused instead of held in memory.
-    static constexpr qsizetype MaxLineBytes = MERCAT_READER_MAX_LINE_BYTES;
-    // The records are read in stretches of about this many bytes, each split among threads.
-    static constexpr qsizetype StretchBytes = MERCAT_READER_STRETCH_BYTES;
     // The encoding is judged on the lines in this many first bytes, up to the end line.
     static constexpr qsizetype EncodingSampleBytes = 64 * 1024;
     // How long a pipe or FIFO may stay silent before the reading gives up.
@@ -73,6 +81,8 @@ private:
         bool endLine = false;
         bool lineTooLong = false;
         bool failed = false;
+        // The input ended inside the line after the stretch.
+        bool cut = false;
     };
 
     void decideEncoding();
@@ -85,15 +95,24 @@ private:
     bool readLine(QStringView &line);
     void readMore();
     qsizetype readSize() const;
+    qsizetype reserveBuffer();
+    void readShares(const std::vector<const char *> &bounds, int threads, const PlayerTable &table,
+                    const std::function<void()> &alongside);
+    void appendShares(qsizetype shares, int threads, PlayerTable &table);
+    void failAfterStretch(const Stretch &stretch) const;
     void reserveFromSample(PlayerTable &table) const;
     qint64 errorLine() const;
     QString location() const { return location(errorLine()); }
     QString location(qint64 line) const;
     [[noreturn]] void failReading(int systemError) const;
-    [[noreturn]] void failLineTooLong() const;
+    [[noreturn]] void failLineTooLong() const { failLineTooLong(errorLine()); }
+    [[noreturn]] void failLineTooLong(qint64 line) const;
     [[noreturn]] void failMissingEndLine() const;
+    [[noreturn]] void failSilence() const;
+    [[noreturn]] void failCutLine() const;
 
     ProgressHook m_onProgress;
+    ReaderSizes m_sizes;
     std::unique_ptr<QFile> m_file;
     QIODevice *m_device = nullptr;
     QString m_name;
@@ -111,6 +130,8 @@ private:
     // Bytes of the input that came before the buffer's first.
     qint64 m_dropped = 0;
     bool m_atEnd = false;
+    // The batches the threads read the shares of a stretch into, kept for the next stretch.
+    std::vector<std::unique_ptr<RecordBatch>> m_batches;
     // A failure met while judging the encoding, raised when the reading reaches it.
     std::exception_ptr m_failure;
     QString m_line;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/PlayerNumber.h"
 
-#include "Main/Errors.h"
 #include "Main/PlayerGridModel.h"
+#include "platform/Errors.h"
 
 void throwPlayerNotWholeNumber(const PlayerTable &table, int32_t player, int column,
                                QStringView text)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Main/Errors.h"
 #include "Main/PlayerTable.h"
+#include "platform/Errors.h"
 
 // Throws ConversionError for a text that is no whole number, naming it as the user finds it in
 // the grid: the player's "№" and name, and the header of the grid column it stands in.

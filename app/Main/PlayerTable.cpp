@@ -21,33 +21,12 @@ void PlayerTable::SetNullArray()
     ClubList.clear();
 }
 
-void PlayerTable::SetAddArray()
-{
-    const qsizetype players = size();
-    try {
-        for (TextColumn *column : textColumns())
-            column->append();
-        SVScore.append(0);
-    } catch (...) {
-        truncate(players);
-        throw;
-    }
-}
-
-void PlayerTable::truncate(qsizetype count)
-{
-    for (TextColumn *column : textColumns())
-        column->truncate(count);
-    if (count < SVScore.size())
-        SVScore.resize(count);
-}
-
 void PlayerTable::reserve(qsizetype players)
 {
     try {
         for (TextColumn *column : textColumns())
             column->reserveLike(players);
-        SVScore.reserve(players);
+        reserveScores(players);
     } catch (const std::bad_alloc &) {
         releaseSpare();
     } catch (const std::length_error &) {
@@ -66,6 +45,16 @@ void PlayerTable::releaseSpare()
     } catch (const std::bad_alloc &) {
         // Giving room back needs room for a moment; without it the room stays.
     }
+}
+
+void PlayerTable::reserveScores(qsizetype players)
+{
+    if (SVScore.capacity() >= players)
+        return;
+    const qsizetype scores = SVScore.size();
+    SVScore.resize(players);
+    // Made shorter, a list keeps its room.
+    SVScore.resize(scores);
 }
 
 void PlayerTable::showAllPlayers()

@@ -13,7 +13,7 @@
 
 // The players of one market list as parallel columns indexed by player index (0 for the
 // first record line), the view the grid shows, and the state the grid leaves for queries.
-class PlayerTable
+class PlayerTable final
 {
 public:
     // Names, countries, clubs and positions repeat: each distinct text is kept once. The numbers
@@ -50,19 +50,17 @@ public:
 
     // Empties the columns and the distinct lists; the view and the grid state stay.
     void SetNullArray();
-    // Adds one player with empty texts and a score of 0; when memory runs out, adds nothing.
-    void SetAddArray();
-    // Keeps the first count players in every column; the view and the lists stay.
-    void truncate(qsizetype count);
-    // Add the value to the distinct list unless it is there; true when it was added.
-    bool CheckCountry(QStringView SCountry) { return CountryList.add(SCountry); }
-    bool CheckClub(QStringView SClub) { return ClubList.add(SClub); }
+    // Players come in through RecordBatch::place, which does what SetAddArray, CheckCountry
+    // and CheckClub do for one player, for a whole stretch of the list at once.
 
     // Makes room for this many players, judging the texts by those already held. Only a hint:
     // when the memory is not there, nothing is reserved and nothing fails.
     void reserve(qsizetype players);
     // Gives back room held beyond the players, where it is much.
     void releaseSpare();
+    // Room for this many scores, or std::bad_alloc. Not QList::reserve, which in Qt 6.4 writes
+    // through the null pointer of an allocation that failed; growing by resize checks it.
+    void reserveScores(qsizetype players);
 
     // The view becomes every player in file order.
     void showAllPlayers();
@@ -73,21 +71,3 @@ public:
 private:
     std::array<TextColumn *, 12> textColumns();
 };
-
-// Cuts a line into its first fields at once; fields the line does not reach are empty.
-// Gives the same fields as ExtractData without walking the line once per field.
-template <std::size_t N> void cutFields(QStringView line, std::array<QStringView, N> &fields)
-{
-    std::size_t field = 0;
-    qsizetype begin = 0;
-    for (qsizetype i = 0; i < line.size() && field < N; ++i) {
-        if (line[i] == u'/') {
-            fields[field++] = line.sliced(begin, i - begin);
-            begin = i + 1;
-        }
-    }
-    if (field < N)
-        fields[field++] = line.sliced(begin);
-    for (; field < N; ++field)
-        fields[field] = QStringView();
-}

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/RecordBatch.h"
 
-#include "Main/Errors.h"
 #include "Main/IntegerConversion.h"
 #include "Main/PlayerTable.h"
+#include "platform/Errors.h"
 #include "platform/Windows1251.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ constexpr std::array<std::u16string_view, 10> AbilityLetters = {u"у", u"т", u"
 
 // Finds the field separators "/" and the line feeds of a stretch, sixteen bytes at a time where
 // the processor allows.
-class SeparatorScanner
+class SeparatorScanner final
 {
 public:
     SeparatorScanner(const char *begin, const char *end)
@@ -447,7 +447,7 @@ void RecordBatch::reserve(PlayerTable &table, const std::vector<const RecordBatc
     for (TextColumn *column : numberColumns(table))
         column->reserveMore(players, 0);
     if (table.SVScore.capacity() < table.SVScore.size() + players)
-        table.SVScore.reserve(
+        table.reserveScores(
             std::max(table.SVScore.size() + players, table.SVScore.capacity() * 3 / 2));
 }
 

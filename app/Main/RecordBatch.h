@@ -16,7 +16,7 @@ class PlayerTable;
 // The record lines of one stretch of a market list, cut on their bytes and turned into the
 // forms the player table keeps, without touching the table: stretches are read side by side
 // on worker threads and then added to the table one after another, in order.
-class RecordBatch
+class RecordBatch final
 {
 public:
     enum class Failure

@@ -22,7 +22,7 @@ struct Range
 
 // A text a player's column must hold, when one is asked for. In a column of few distinct values
 // it is looked up once among them, and players are then told apart by their indices.
-class WantedText
+class WantedText final
 {
 public:
     WantedText(const TextColumn &column, QStringView wanted)

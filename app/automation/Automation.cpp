@@ -90,16 +90,19 @@ std::string_view TextArray::at(int32_t row, int32_t column) const
 void TextArray::append(std::u16string_view prefix, std::u16string_view text)
 {
     if (m_window)
-        throw AutomationError(u"Ячейки массива читаются из его источника.", AutomationCode::Fail);
+        throw AutomationError(QStringLiteral("Ячейки массива читаются из его источника."),
+                              AutomationCode::Fail);
     if (m_cells.use_count() > 1)
         m_cells = std::make_shared<Cells>(*m_cells);
     Cells &cells = *m_cells;
     const std::size_t total = std::size_t(m_rows) * std::size_t(m_columns);
     if (cells.ends.size() >= total)
-        throw AutomationError(u"Ячеек больше, чем в массиве.", AutomationCode::BadIndex);
+        throw AutomationError(QStringLiteral("Ячеек больше, чем в массиве."),
+                              AutomationCode::BadIndex);
     // Up to three bytes for each UTF-16 unit.
     if (prefix.size() + text.size() > BlockBytes / 3)
-        throw AutomationError(u"Текст ячейки длиннее 2796202 знаков.", AutomationCode::Fail);
+        throw AutomationError(QStringLiteral("Текст ячейки длиннее 2796202 знаков."),
+                              AutomationCode::Fail);
     if (cells.ends.empty())
         cells.ends.reserve(total);
 
@@ -112,7 +115,8 @@ void TextArray::append(std::u16string_view prefix, std::u16string_view text)
             end = block * BlockBytes;
         }
         if (end + most > std::numeric_limits<uint32_t>::max())
-            throw AutomationError(u"Тексты не помещаются в один массив.", AutomationCode::Fail);
+            throw AutomationError(QStringLiteral("Тексты не помещаются в один массив."),
+                                  AutomationCode::Fail);
         if (block == cells.blocks.size())
             cells.blocks.emplace_back();
         std::string &bytes = cells.blocks[block];
@@ -129,28 +133,26 @@ void TextArray::append(std::u16string_view prefix, std::u16string_view text)
     cells.ends.push_back(uint32_t(end));
 }
 
-std::u16string quoted(std::u16string_view name)
+QString quoted(std::u16string_view name)
 {
-    std::u16string text;
-    text.reserve(name.size() + 2);
-    text += u'"';
-    text += name;
-    text += u'"';
-    return text;
+    return QStringLiteral("\"%1\"").arg(QStringView(name));
 }
 
-AutomationError AutomationError::creation(std::u16string description, std::u16string_view progId,
+AutomationError AutomationError::creation(const QString &description, std::u16string_view progId,
                                           int32_t code)
 {
-    return {std::move(description) + u", ProgID: " + quoted(progId), code};
+    return {description + QStringLiteral(", ProgID: ") + quoted(progId), code};
 }
 
 AutomationError AutomationError::unknownMember(std::u16string_view member, int32_t code)
 {
-    return {u"Метод " + quoted(member) + u" не поддерживается объектом автоматизации.", code};
+    return {
+        QStringLiteral("Метод %1 не поддерживается объектом автоматизации.").arg(quoted(member)),
+        code};
 }
 
 AutomationError AutomationError::noObject(std::u16string_view member)
 {
-    return {u"Метод " + quoted(member) + u" не вернул объект автоматизации.", AutomationCode::Fail};
+    return {QStringLiteral("Метод %1 не вернул объект автоматизации.").arg(quoted(member)),
+            AutomationCode::Fail};
 }

@@ -2,10 +2,13 @@
 #pragma once
 
 // Late-bound automation: an object is driven by member names, an invoke kind and arguments,
-// as COM's IDispatch does. Free of Qt, so the COM back end builds on its own for Windows.
+// as COM's IDispatch does.
+
+#include "platform/Errors.h"
+
+#include <QString>
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
@@ -86,7 +89,6 @@ private:
 };
 
 class AutomationObject;
-class AutomationError;
 
 // The argument kinds: a Boolean and a 32-bit integer by value; an integer, an object and a
 // text array by reference. The referenced values must outlive the call.
@@ -138,32 +140,8 @@ inline constexpr char16_t ExcelApplication[] = u"Excel.Application";
 // The platform's back end: COM on Windows, the workbook object model elsewhere.
 std::unique_ptr<AutomationBackend> systemAutomation();
 
-// A failed automation call; text() is what the user reads, code() the failure code (HRESULT).
-class AutomationError final : public std::exception
-{
-public:
-    AutomationError(std::u16string text, int32_t code)
-        : m_text(std::move(text))
-        , m_code(code)
-    {}
-
-    // The object's or the system's description, completed by what failed.
-    static AutomationError creation(std::u16string description, std::u16string_view progId,
-                                    int32_t code);
-    static AutomationError unknownMember(std::u16string_view member, int32_t code);
-    static AutomationError noObject(std::u16string_view member);
-
-    const std::u16string &text() const { return m_text; }
-    int32_t code() const { return m_code; }
-    const char *what() const noexcept override { return "automation error"; }
-
-private:
-    std::u16string m_text;
-    int32_t m_code;
-};
-
 // A member's or a ProgID's name as the error texts show it: in double quotes.
-std::u16string quoted(std::u16string_view name);
+QString quoted(std::u16string_view name);
 
 // The failure codes that both back ends give, with IDispatch's values.
 namespace AutomationCode {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "automation/ComAutomation.h"
 
-#include <cstdio>
-
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "COM's strings are UTF-16");
 
 namespace {
@@ -52,10 +50,10 @@ public:
             m_info.pfnDeferredFillIn = nullptr;
         }
         const HRESULT code = m_info.scode != 0 ? m_info.scode : DISP_E_EXCEPTION;
-        if (SysStringLen(m_info.bstrDescription) > 0) {
-            const auto *text = reinterpret_cast<const char16_t *>(m_info.bstrDescription);
-            return {std::u16string(text, SysStringLen(m_info.bstrDescription)), code};
-        }
+        if (SysStringLen(m_info.bstrDescription) > 0)
+            return {QString::fromWCharArray(m_info.bstrDescription,
+                                            SysStringLen(m_info.bstrDescription)),
+                    code};
         return {systemDescription(code), code};
     }
 
@@ -192,23 +190,23 @@ void CallArguments::fillSafeArray(const TextArray &texts, VARIANT &holder)
 
 } // namespace
 
-std::u16string systemDescription(HRESULT code)
+QString systemDescription(HRESULT code)
 {
     wchar_t *buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    std::u16string text;
+    QString text;
     if (length > 0 && buffer)
-        text.assign(reinterpret_cast<const char16_t *>(buffer), length);
+        text = QString::fromWCharArray(buffer, length);
     LocalFree(buffer);
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
-        text.pop_back();
-    if (!text.empty())
+    // The system ends its messages with a line break.
+    while (text.endsWith(u'\r') || text.endsWith(u'\n') || text.endsWith(u' '))
+        text.chop(1);
+    if (!text.isEmpty())
         return text;
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
-    return u"Ошибка " + std::u16string(hex, hex + std::char_traits<char>::length(hex));
+    return QStringLiteral("Ошибка 0x%1")
+        .arg(QString::number(quint32(code), 16).toUpper(), 8, QLatin1Char('0'));
 }
 
 ComVariant ComObject::invoke(std::u16string_view member, InvokeKind kind,

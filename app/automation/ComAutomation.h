@@ -70,4 +70,4 @@ private:
 };
 
 // The system's description of a failure code, or the code itself where the system has none.
-std::u16string systemDescription(HRESULT code);
+QString systemDescription(HRESULT code);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "automation/WorkbookAutomation.h"
 
-#include "Main/Errors.h"
 #include "automation/WorkbookFile.h"
+#include "platform/Errors.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,7 +28,7 @@ bool sameName(std::u16string_view a, std::u16string_view b)
 
 AutomationError failure(const QString &text)
 {
-    return {text.toStdU16String(), AutomationCode::Fail};
+    return {text, AutomationCode::Fail};
 }
 
 // A text array put into the sheet with its top left cell; it shares the array's buffer.
@@ -82,22 +82,25 @@ struct Call
                               : takes == Get ? kind != InvokeKind::PropertyPut
                                              : kind == InvokeKind::Method;
         if (!kindFits)
-            throw AutomationError(u"Метод " + quoted(member) + u" так не вызывается.",
+            throw AutomationError(QStringLiteral("Метод %1 так не вызывается.").arg(quoted(member)),
                                   AutomationCode::MemberNotFound);
         if (arguments.size() != count)
-            throw AutomationError(u"Неверное число аргументов метода " + quoted(member) + u".",
-                                  AutomationCode::BadParamCount);
+            throw AutomationError(
+                QStringLiteral("Неверное число аргументов метода %1.").arg(quoted(member)),
+                AutomationCode::BadParamCount);
     }
 
     [[noreturn]] void wrongArgument() const
     {
-        throw AutomationError(u"Неверный тип аргумента метода " + quoted(member) + u".",
-                              AutomationCode::TypeMismatch);
+        throw AutomationError(
+            QStringLiteral("Неверный тип аргумента метода %1.").arg(quoted(member)),
+            AutomationCode::TypeMismatch);
     }
     [[noreturn]] void badIndex() const
     {
-        throw AutomationError(u"Индекс вне диапазона в методе " + quoted(member) + u".",
-                              AutomationCode::BadIndex);
+        throw AutomationError(
+            QStringLiteral("Индекс вне диапазона в методе %1.").arg(quoted(member)),
+            AutomationCode::BadIndex);
     }
     [[noreturn]] void unknown() const
     {
@@ -483,7 +486,7 @@ bool WorkbookAutomation::isInstalled(std::u16string_view progId)
 std::unique_ptr<AutomationObject> WorkbookAutomation::create(std::u16string_view progId)
 {
     if (!sameName(progId, ExcelApplication))
-        throw AutomationError::creation(u"Класс не зарегистрирован", progId,
+        throw AutomationError::creation(QStringLiteral("Класс не зарегистрирован"), progId,
                                         AutomationCode::ClassNotRegistered);
     auto application = std::make_shared<Application>();
     application->program = m_program;

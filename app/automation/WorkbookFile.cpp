@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "automation/WorkbookFile.h"
 
-#include "Main/Errors.h"
 #include "automation/SheetText.h"
+#include "platform/Errors.h"
 #include "platform/SystemErrorText.h"
 #include "table/ParallelPass.h"
 
@@ -312,7 +312,7 @@ struct Piece
     }
 };
 
-class WorkbookWriter
+class WorkbookWriter final
 {
 public:
     explicit WorkbookWriter(int fd)

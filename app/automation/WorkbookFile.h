@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Main/Errors.h"
+#include "platform/Errors.h"
 
 #include <QString>
 
@@ -11,13 +11,6 @@
 
 // The UTF-8 text of a cell, row and column counted from 1; an empty text leaves the cell empty.
 using SheetCellText = std::function<std::string_view(int32_t row, int32_t column)>;
-
-// Why the workbook file could not be written; an error of the cells' source is no such error.
-class WorkbookFileError final : public Error
-{
-public:
-    using Error::Error;
-};
 
 // Writes an .xlsx workbook of one worksheet of rows × columns texts into the open file fd, each
 // text as Excel keeps a text put into a cell (SheetText.h).

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Windows1251.h"
 
-#include <QHash>
-
 namespace Windows1251 {
 
 const std::array<char16_t, 128> UpperHalf = {
@@ -26,29 +24,6 @@ QString decode(QByteArrayView bytes)
     for (const char byte : bytes)
         *out++ = toUnicode(uchar(byte));
     return text;
-}
-
-std::optional<QByteArray> encode(QStringView text)
-{
-    static const QHash<char16_t, char> upperBytes = [] {
-        QHash<char16_t, char> bytes;
-        for (int i = 0; i < int(UpperHalf.size()); ++i)
-            bytes.insert(UpperHalf[i], char(0x80 + i));
-        return bytes;
-    }();
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            bytes.append(char(c.unicode()));
-            continue;
-        }
-        const auto byte = upperBytes.constFind(c.unicode());
-        if (byte == upperBytes.cend())
-            return std::nullopt;
-        bytes.append(*byte);
-    }
-    return bytes;
 }
 
 } // namespace Windows1251

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 
 #include <array>
-#include <optional>
 
 // Windows-1251, the code page of the game's market lists, built in: Qt reaches it only
 // through ICU, which Qt's Windows builds leave out.
@@ -23,7 +20,5 @@ inline char16_t toUnicode(unsigned char byte)
 }
 
 QString decode(QByteArrayView bytes);
-// Nothing when the text holds a character the code page lacks.
-std::optional<QByteArray> encode(QStringView text);
 
 } // namespace Windows1251

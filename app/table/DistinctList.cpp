@@ -11,27 +11,15 @@
 #include <numeric>
 #include <optional>
 
-DistinctList::DistinctList()
-    : m_own(std::make_unique<TextColumn>(TextColumn::Kind::Distinct))
-    , m_values(m_own.get())
-{}
-
-DistinctList::DistinctList(TextColumn &values)
+DistinctList::DistinctList(const TextColumn &values)
     : m_values(&values)
 {}
 
 DistinctList &DistinctList::operator=(DistinctList &&other)
 {
-    if (m_own)
-        *m_own = *other.m_values;
     m_order = std::move(other.m_order);
     m_listed = std::move(other.m_listed);
     return *this;
-}
-
-bool DistinctList::add(QStringView value)
-{
-    return addIndex(m_values->distinctIndexOf(value));
 }
 
 bool DistinctList::addIndex(int32_t index)
@@ -45,11 +33,6 @@ bool DistinctList::addIndex(int32_t index)
     return true;
 }
 
-void DistinctList::removeLast()
-{
-    truncate(size() - 1);
-}
-
 void DistinctList::truncate(qsizetype count)
 {
     while (size() > count) {
@@ -58,27 +41,10 @@ void DistinctList::truncate(qsizetype count)
     }
 }
 
-bool DistinctList::contains(QStringView value) const
-{
-    const int32_t index = m_values->findDistinct(value, qHash(value));
-    return index >= 0 && size_t(index) < m_listed.size() && m_listed[size_t(index)];
-}
-
-QStringList DistinctList::values() const
-{
-    QStringList texts;
-    texts.reserve(size());
-    for (qsizetype k = 0; k < size(); ++k)
-        texts.append(at(k).toString());
-    return texts;
-}
-
 void DistinctList::clear()
 {
-    m_order.clear();
-    m_listed.clear();
-    if (m_own)
-        m_own->clear();
+    m_order = std::vector<int32_t>();
+    m_listed = std::vector<uint8_t>();
 }
 
 namespace {
@@ -88,12 +54,6 @@ struct OrderingStopped
 {};
 
 } // namespace
-
-std::vector<int32_t> DistinctList::sortedOrder() const
-{
-    const std::atomic<bool> never = false;
-    return sortedOrder(never);
-}
 
 std::vector<int32_t> DistinctList::sortedOrder(const std::atomic<bool> &stop) const
 {
@@ -147,12 +107,4 @@ std::vector<int32_t> DistinctList::sortedOrder(const std::atomic<bool> &stop) co
         return {};
     }
     return order;
-}
-
-QStringList DistinctList::sortedValues() const
-{
-    QStringList sorted;
-    for (const int32_t k : sortedOrder())
-        sorted.append(at(k).toString());
-    return sorted;
 }

@@ -17,18 +17,13 @@
 #include <immintrin.h>
 #endif
 
-// How long a waiting thread looks for its next pass before it sleeps; the fuzz build, whose
-// workers share the cores, makes it short.
-#ifndef MERCAT_PARALLEL_SPIN_MICROSECONDS
-#define MERCAT_PARALLEL_SPIN_MICROSECONDS 100
-#endif
-
 static std::thread startStdThread(std::function<void()> work)
 {
     return std::thread(std::move(work));
 }
 
 static std::atomic<ThreadStart> threadStart = startStdThread;
+static std::atomic<int64_t> spinMicroseconds = 100;
 
 namespace {
 
@@ -37,8 +32,8 @@ namespace {
 // while before it sleeps.
 template <typename Ready> bool spinUntil(const Ready &ready)
 {
-    constexpr auto SpinTime = std::chrono::microseconds(MERCAT_PARALLEL_SPIN_MICROSECONDS);
-    const auto until = std::chrono::steady_clock::now() + SpinTime;
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(spinMicroseconds.load(std::memory_order_relaxed));
     for (int round = 1;; ++round) {
         if (ready())
             return true;
@@ -51,7 +46,7 @@ template <typename Ready> bool spinUntil(const Ready &ready)
 }
 
 // The calls of one runTogether that its caller waits for.
-class Group
+class Group final
 {
 public:
     void add() { m_pending.fetch_add(1, std::memory_order_relaxed); }
@@ -98,9 +93,16 @@ struct Worker
     std::thread thread;
 };
 
-class WorkerPool
+class WorkerPool final
 {
 public:
+    // Room for every worker there may be, so that keeping one never needs memory.
+    WorkerPool()
+    {
+        m_workers.reserve(MostWorkers);
+        m_idle.reserve(MostWorkers);
+    }
+
     // An idle worker, or a new one; nullptr when no thread is to be had.
     Worker *take()
     {
@@ -111,9 +113,9 @@ public:
                 m_idle.pop_back();
                 return worker;
             }
-            if (m_workers >= MostWorkers)
+            if (m_starting + qsizetype(m_workers.size()) >= MostWorkers)
                 return nullptr;
-            ++m_workers;
+            ++m_starting;
         }
         std::unique_ptr<Worker> worker;
         try {
@@ -122,10 +124,13 @@ public:
             worker->thread = threadStart.load()([this, w] { work(w); });
         } catch (const std::exception &) {
             const std::lock_guard lock(m_mutex);
-            --m_workers;
+            --m_starting;
             return nullptr;
         }
-        return worker.release();
+        const std::lock_guard lock(m_mutex);
+        --m_starting;
+        m_workers.push_back(std::move(worker));
+        return m_workers.back().get();
     }
 
     static void assign(Worker *worker, const Assignment &assignment)
@@ -145,8 +150,9 @@ public:
         std::vector<Worker *> idle;
         {
             const std::lock_guard lock(m_mutex);
-            idle.swap(m_idle);
-            m_workers -= int(idle.size());
+            // Cleared, the list keeps its room.
+            idle.assign(m_idle.begin(), m_idle.end());
+            m_idle.clear();
         }
         for (Worker *worker : idle) {
             {
@@ -155,13 +161,15 @@ public:
             }
             worker->wake.notify_one();
             worker->thread.join();
-            delete worker;
         }
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_workers,
+                      [](const std::unique_ptr<Worker> &worker) { return worker->retire; });
     }
 
 private:
     // Enough for the passes that may run at once, each with a thread per core it uses.
-    static constexpr int MostWorkers = 64;
+    static constexpr qsizetype MostWorkers = 64;
 
     void work(Worker *worker)
     {
@@ -190,8 +198,11 @@ private:
     }
 
     std::mutex m_mutex;
+    // Every worker, at work or idle; the idle ones also in m_idle.
+    std::vector<std::unique_ptr<Worker>> m_workers;
     std::vector<Worker *> m_idle;
-    int m_workers = 0;
+    // Workers whose threads are being started, counted against the most.
+    qsizetype m_starting = 0;
 };
 
 // Kept to the end of the process, whose end stops its waiting threads.
@@ -208,6 +219,11 @@ ThreadStart setThreadStart(ThreadStart start)
     const ThreadStart before = threadStart.exchange(start ? start : startStdThread);
     workerPool().retireIdle();
     return before;
+}
+
+void setSpinTime(std::chrono::microseconds time)
+{
+    spinMicroseconds.store(time.count(), std::memory_order_relaxed);
 }
 
 void runTogether(int count, const std::function<void(int)> &task)

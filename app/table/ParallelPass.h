@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -30,6 +31,11 @@ constexpr int QtPoolThreads = 2;
 // idle end, so that the next calls start theirs by the new way.
 using ThreadStart = std::thread (*)(std::function<void()> work);
 ThreadStart setThreadStart(ThreadStart start);
+
+// How long a thread that waits for its next task, or for its tasks to end, looks for it before
+// it sleeps: 100 µs unless set. A process whose threads share the cores with many others, as
+// the fuzzer's workers do, makes it short, since threads that look keep the others from them.
+void setSpinTime(std::chrono::microseconds time);
 
 // How many parts a pass over this many entries is worth cutting into, each for a thread: one
 // per 65536 entries, at most four and no more than the machine's cores.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "table/TextColumn.h"
 
-#include "Main/Errors.h"
+#include "platform/Errors.h"
 #include "table/ParallelPass.h"
 
 #include <algorithm>
@@ -51,19 +51,6 @@ void TextPool::append(QStringView text)
     }
 }
 
-void TextPool::replaceLast(QStringView text)
-{
-    Q_ASSERT(!m_ends.empty());
-    const size_t begin = m_ends.size() == 1 ? 0 : m_ends[m_ends.size() - 2];
-    checkCapacity(begin + size_t(text.size()));
-    // Room first: once it is there, nothing below can fail.
-    if (m_chars.capacity() < begin + size_t(text.size()))
-        m_chars.reserve(std::max(begin + size_t(text.size()), 2 * m_chars.capacity()));
-    m_chars.resize(begin);
-    m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
-    m_ends.back() = uint32_t(m_chars.size());
-}
-
 void TextPool::truncate(qsizetype count)
 {
     if (count >= size())
@@ -74,8 +61,8 @@ void TextPool::truncate(qsizetype count)
 
 void TextPool::clear()
 {
-    m_chars = {};
-    m_ends = {};
+    // A new pool, so that the room goes too: a vector assigned {} keeps its capacity.
+    *this = TextPool();
 }
 
 void TextPool::reserve(size_t texts, size_t chars)
@@ -124,19 +111,6 @@ TextPool::Room TextPool::appendRoom(qsizetype count, size_t chars)
     return {m_chars.data() + base, m_ends.data() + m_ends.size() - size_t(count), uint32_t(base)};
 }
 
-int32_t TextColumn::slotFor(QStringView text)
-{
-    if (m_kind == Kind::Distinct)
-        return distinctIndexOf(text);
-    const int32_t kept = keptNumber(text.utf16(), text.size());
-    if (kept >= 0)
-        return kept;
-    if (text.isEmpty())
-        return EmptySlot;
-    m_texts.append(text);
-    return -int32_t(m_texts.size());
-}
-
 // The slots keep the lower half of their texts' hashes, which is where a text's slot is in a
 // table of up to 2^28 slots: growing moves the slots without reading or hashing a text again.
 void TextColumn::growDistinctIndex(size_t part, size_t values)
@@ -160,11 +134,6 @@ void TextColumn::growDistinctIndex(size_t part, size_t values)
     index.swap(table);
 }
 
-int32_t TextColumn::distinctIndexOf(QStringView value)
-{
-    return distinctIndexOf(value, qHash(value));
-}
-
 size_t TextColumn::distinctSlotOf(QStringView value, size_t hash) const
 {
     const std::vector<DistinctSlot> &index = m_distinctIndex[indexPart(hash)];
@@ -185,65 +154,39 @@ int32_t TextColumn::findDistinct(QStringView value, size_t hash) const
     return index[distinctSlotOf(value, hash)].index;
 }
 
-int32_t TextColumn::distinctIndexOf(QStringView value, size_t hash)
+// The phases of TextColumn::addDistinctValues. Each value the column may lack is known by its
+// list and place there, and in this order by its number r among all of them.
+class DistinctValuesAdding final
 {
-    const size_t part = indexPart(hash);
-    growDistinctIndex(part, m_distinctCounts[part] + 1);
-    const size_t at = distinctSlotOf(value, hash);
-    std::vector<DistinctSlot> &index = m_distinctIndex[part];
-    if (index[at].index >= 0)
-        return index[at].index;
-    const uint32_t check = uint32_t(hash);
-    const int32_t added = int32_t(m_texts.size());
-    // A value within the pool itself is copied first: adding may move the pool's characters.
-    if (m_texts.holds(value))
-        m_texts.append(value.toString());
-    else
-        m_texts.append(value);
-    index[at] = {check, added};
-    ++m_distinctCounts[part];
-    return added;
-}
+public:
+    DistinctValuesAdding(TextColumn &column, const std::vector<TextColumn::NewValues> &lists)
+        : m_column(column)
+        , m_lists(lists)
+    {}
 
-std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vector<NewValues> &lists)
-{
-    // Each value the column may lack is known by its list and place there, and in this order
-    // by its number r among all of them.
+    std::vector<std::vector<int32_t>> run()
+    {
+        gatherUnknown();
+        // Room first, for every value as if all were new, so that adding them cannot fail.
+        m_column.m_texts.reserveMore(m_unknown.size(), m_chars);
+        m_added.reserve(m_unknown.size());
+        const size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        m_tasks = std::clamp<size_t>(m_unknown.size() / ValuesPerTask, 1, threads);
+        runTogether(int(m_tasks), [this](int task) { splitIntoParts(size_t(task)); });
+        // Nothing from here on allocates, so the passes below run whole.
+        inTurn([this](int task) { lookUpInParts(size_t(task)); });
+        numberNewValues();
+        inTurn([this](int task) { writeNewValues(size_t(task)); });
+        return std::move(m_indices);
+    }
+
+private:
     struct Unknown
     {
         uint32_t list;
         uint32_t at;
         size_t hash;
     };
-    std::vector<Unknown> unknown;
-    size_t listed = 0;
-    for (const NewValues &list : lists)
-        listed += list.hashes->size();
-    unknown.reserve(listed);
-    std::vector<std::vector<int32_t>> indices(lists.size());
-    size_t chars = 0;
-    for (size_t b = 0; b < lists.size(); ++b) {
-        const NewValues &values = lists[b];
-        indices[b].assign(values.known->begin(),
-                          values.known->begin() +
-                              std::min(values.known->size(), values.hashes->size()));
-        indices[b].resize(values.hashes->size(), -1);
-        for (size_t k = 0; k < indices[b].size(); ++k) {
-            if (indices[b][k] < 0) {
-                unknown.push_back({uint32_t(b), uint32_t(k), (*values.hashes)[k]});
-                chars += size_t((*values.texts)[qsizetype(k)].size());
-            }
-        }
-    }
-    const auto valueOf = [&](size_t r) {
-        return (*lists[unknown[r].list].texts)[qsizetype(unknown[r].at)];
-    };
-    const auto hashOf = [&](size_t r) { return unknown[r].hash; };
-    // Room first, for every value as if all were new, so that adding them cannot fail.
-    m_texts.reserveMore(unknown.size(), chars);
-    // The r of the first of each new value, in their order.
-    std::vector<uint32_t> added;
-    added.reserve(unknown.size());
     struct Part
     {
         // The values r that fall in the part, in order, and for each the index of its value, or
@@ -253,52 +196,84 @@ std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vecto
         std::vector<int32_t> found;
         std::vector<uint32_t> places;
     };
-    std::array<Part, IndexParts> parts;
+    static constexpr size_t ValuesPerTask = 4096;
+
+    QStringView valueOf(size_t r) const
+    {
+        return (*m_lists[m_unknown[r].list].texts)[qsizetype(m_unknown[r].at)];
+    }
+    size_t hashOf(size_t r) const { return m_unknown[r].hash; }
+    int32_t &indexOf(const Unknown &value) { return m_indices[value.list][value.at]; }
+
+    // Each list's indices start as those known; the others are to be found or added.
+    void gatherUnknown()
+    {
+        size_t listed = 0;
+        for (const TextColumn::NewValues &list : m_lists)
+            listed += list.hashes->size();
+        m_unknown.reserve(listed);
+        m_indices.resize(m_lists.size());
+        for (size_t b = 0; b < m_lists.size(); ++b) {
+            const TextColumn::NewValues &values = m_lists[b];
+            std::vector<int32_t> &indices = m_indices[b];
+            indices.assign(values.known->begin(),
+                           values.known->begin() +
+                               std::min(values.known->size(), values.hashes->size()));
+            indices.resize(values.hashes->size(), -1);
+            for (size_t k = 0; k < indices.size(); ++k) {
+                if (indices[k] < 0) {
+                    m_unknown.push_back({uint32_t(b), uint32_t(k), (*values.hashes)[k]});
+                    m_chars += size_t((*values.texts)[qsizetype(k)].size());
+                }
+            }
+        }
+    }
 
     // Each task takes the parts p with p % tasks == task, and writes only their data.
-    constexpr size_t ValuesPerTask = 4096;
-    const size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    const size_t tasks = std::clamp<size_t>(unknown.size() / ValuesPerTask, 1, threads);
-    runTogether(int(tasks), [&](int task) {
-        for (size_t p = size_t(task); p < IndexParts; p += tasks)
-            parts[p].refs.reserve(unknown.size() / IndexParts * 5 / 4);
-        for (size_t r = 0; r < unknown.size(); ++r) {
-            const size_t p = indexPart(hashOf(r));
-            if (p % tasks == size_t(task))
-                parts[p].refs.push_back(uint32_t(r));
+    void splitIntoParts(size_t task)
+    {
+        for (size_t p = task; p < TextColumn::IndexParts; p += m_tasks)
+            m_parts[p].refs.reserve(m_unknown.size() / TextColumn::IndexParts * 5 / 4);
+        for (size_t r = 0; r < m_unknown.size(); ++r) {
+            const size_t p = TextColumn::indexPart(hashOf(r));
+            if (p % m_tasks == task)
+                m_parts[p].refs.push_back(uint32_t(r));
         }
-        for (size_t p = size_t(task); p < IndexParts; p += tasks) {
-            growDistinctIndex(p, m_distinctCounts[p] + parts[p].refs.size());
-            parts[p].found.resize(parts[p].refs.size());
-            parts[p].places.reserve(parts[p].refs.size());
+        for (size_t p = task; p < TextColumn::IndexParts; p += m_tasks) {
+            m_column.growDistinctIndex(p, m_column.m_distinctCounts[p] + m_parts[p].refs.size());
+            m_parts[p].found.resize(m_parts[p].refs.size());
+            m_parts[p].places.reserve(m_parts[p].refs.size());
         }
-    });
+    }
 
-    // Nothing from here on allocates, so the passes below run whole.
-    const auto inTurn = [&](const auto &pass) {
+    template <typename Pass> void inTurn(const Pass &pass)
+    {
         try {
-            runTogether(int(tasks), pass);
+            runTogether(int(m_tasks), pass);
         } catch (const std::bad_alloc &) {
             // Not even the room to hand the tasks out: none of them ran.
-            for (size_t task = 0; task < tasks; ++task)
+            for (size_t task = 0; task < m_tasks; ++task)
                 pass(int(task));
         }
-    };
-    inTurn([&](int task) {
+    }
+
+    // Finds each value of the task's parts in the index, or takes a free slot for it.
+    void lookUpInParts(size_t task)
+    {
         constexpr size_t Ahead = 16;
-        for (size_t p = size_t(task); p < IndexParts; p += tasks) {
-            Part &part = parts[p];
-            std::vector<DistinctSlot> &index = m_distinctIndex[p];
+        for (size_t p = task; p < TextColumn::IndexParts; p += m_tasks) {
+            Part &part = m_parts[p];
+            std::vector<TextColumn::DistinctSlot> &index = m_column.m_distinctIndex[p];
             const size_t mask = index.size() - 1;
             for (size_t i = 0; i < part.refs.size(); ++i) {
                 if (i + Ahead < part.refs.size())
-                    prefetchDistinct(hashOf(part.refs[i + Ahead]));
+                    m_column.prefetchDistinct(hashOf(part.refs[i + Ahead]));
                 const size_t r = part.refs[i];
                 const size_t hash = hashOf(r);
                 const QStringView value = valueOf(r);
                 const uint32_t check = uint32_t(hash);
                 for (size_t at = hash & mask;; at = (at + 1) & mask) {
-                    DistinctSlot &slot = index[at];
+                    TextColumn::DistinctSlot &slot = index[at];
                     if (slot.index == -1) {
                         slot = {check, -2 - int32_t(r)};
                         part.found[i] = slot.index;
@@ -306,131 +281,84 @@ std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vecto
                         break;
                     }
                     if (slot.check == check &&
-                        (slot.index >= 0 ? m_texts[slot.index]
+                        (slot.index >= 0 ? m_column.m_texts[slot.index]
                                          : valueOf(size_t(-2 - slot.index))) == value) {
                         part.found[i] = slot.index;
                         break;
                     }
                 }
             }
-            m_distinctCounts[p] += part.places.size();
+            m_column.m_distinctCounts[p] += part.places.size();
         }
-    });
+    }
 
     // The new values take their indices in the order of the lists: the values of each part
     // come in that order, and a later one of a new value takes the index given to the first.
     // The pool's room is taken for all of them, within what was reserved, and then cut to the
     // new ones.
-    std::array<size_t, IndexParts> next{};
-    const int32_t before = int32_t(m_texts.size());
-    const TextPool::Room room = m_texts.appendRoom(qsizetype(unknown.size()), chars);
-    uint32_t end = room.base;
-    for (size_t r = 0; r < unknown.size(); ++r) {
-        const size_t p = indexPart(hashOf(r));
-        int32_t &index = parts[p].found[next[p]++];
-        if (index == -2 - int32_t(r)) {
-            index = before + int32_t(added.size());
-            end += uint32_t(valueOf(r).size());
-            room.ends[added.size()] = end;
-            added.push_back(uint32_t(r));
-        } else if (index < 0) {
-            const Unknown &first = unknown[size_t(-2 - index)];
-            index = indices[first.list][first.at];
+    void numberNewValues()
+    {
+        std::array<size_t, TextColumn::IndexParts> next{};
+        TextPool &texts = m_column.m_texts;
+        const int32_t before = int32_t(texts.size());
+        m_room = texts.appendRoom(qsizetype(m_unknown.size()), m_chars);
+        uint32_t end = m_room.base;
+        for (size_t r = 0; r < m_unknown.size(); ++r) {
+            const size_t p = TextColumn::indexPart(hashOf(r));
+            int32_t &index = m_parts[p].found[next[p]++];
+            if (index == -2 - int32_t(r)) {
+                index = before + int32_t(m_added.size());
+                end += uint32_t(valueOf(r).size());
+                m_room.ends[m_added.size()] = end;
+                m_added.push_back(uint32_t(r));
+            } else if (index < 0) {
+                index = indexOf(m_unknown[size_t(-2 - index)]);
+            }
+            indexOf(m_unknown[r]) = index;
         }
-        indices[unknown[r].list][unknown[r].at] = index;
+        texts.truncate(before + qsizetype(m_added.size()));
     }
-    m_texts.truncate(before + qsizetype(added.size()));
 
     // The slots of the new values get their indices, and the pool their characters, each task
     // copying a stretch of the new values of its own.
-    inTurn([&](int task) {
-        for (size_t p = size_t(task); p < IndexParts; p += tasks) {
-            std::vector<DistinctSlot> &index = m_distinctIndex[p];
-            for (const uint32_t place : parts[p].places) {
-                const Unknown &first = unknown[size_t(-2 - index[place].index)];
-                index[place].index = indices[first.list][first.at];
-            }
+    void writeNewValues(size_t task)
+    {
+        for (size_t p = task; p < TextColumn::IndexParts; p += m_tasks) {
+            std::vector<TextColumn::DistinctSlot> &index = m_column.m_distinctIndex[p];
+            for (const uint32_t place : m_parts[p].places)
+                index[place].index = indexOf(m_unknown[size_t(-2 - index[place].index)]);
         }
-        const size_t first = added.size() * size_t(task) / tasks;
-        const size_t last = added.size() * size_t(task + 1) / tasks;
+        const size_t first = m_added.size() * task / m_tasks;
+        const size_t last = m_added.size() * (task + 1) / m_tasks;
         for (size_t k = first; k < last; ++k) {
-            const QStringView text = valueOf(added[k]);
-            const uint32_t from = k == 0 ? room.base : room.ends[k - 1];
-            std::copy(text.utf16(), text.utf16() + text.size(), room.chars + (from - room.base));
+            const QStringView text = valueOf(m_added[k]);
+            const uint32_t from = k == 0 ? m_room.base : m_room.ends[k - 1];
+            std::copy(text.utf16(), text.utf16() + text.size(),
+                      m_room.chars + (from - m_room.base));
         }
-    });
-    return indices;
-}
+    }
 
-void TextColumn::append(QStringView text)
-{
-    if (m_kind == Kind::Plain) {
-        m_texts.append(text);
-        return;
-    }
-    const int32_t slot = slotFor(text);
-    try {
-        m_slots.push_back(slot);
-    } catch (...) {
-        if (isLastPooled(slot))
-            m_texts.truncate(m_texts.size() - 1);
-        throw;
-    }
-}
+    TextColumn &m_column;
+    const std::vector<TextColumn::NewValues> &m_lists;
+    std::vector<Unknown> m_unknown;
+    std::vector<std::vector<int32_t>> m_indices;
+    size_t m_chars = 0;
+    size_t m_tasks = 1;
+    std::array<Part, TextColumn::IndexParts> m_parts;
+    // The r of the first of each new value, in their order, and the room of their texts.
+    std::vector<uint32_t> m_added;
+    TextPool::Room m_room{};
+};
 
-// Each way keeps the entry as it was when memory runs out.
-void TextColumn::setLast(QStringView text)
+std::vector<std::vector<int32_t>> TextColumn::addDistinctValues(const std::vector<NewValues> &lists)
 {
-    Q_ASSERT(!isEmpty());
-    if (m_kind == Kind::Plain) {
-        m_texts.replaceLast(text);
-        return;
-    }
-    int32_t &slot = m_slots.back();
-    if (m_kind == Kind::Distinct) {
-        slot = distinctIndexOf(text);
-        return;
-    }
-    const int32_t kept = keptNumber(text.utf16(), text.size());
-    if (kept >= 0 || text.isEmpty()) {
-        if (isLastPooled(slot))
-            m_texts.truncate(m_texts.size() - 1);
-        slot = kept >= 0 ? kept : EmptySlot;
-    } else if (isLastPooled(slot)) {
-        m_texts.replaceLast(text);
-    } else {
-        m_texts.append(text);
-        slot = -int32_t(m_texts.size());
-    }
+    return DistinctValuesAdding(*this, lists).run();
 }
 
 void TextColumn::clear()
 {
-    m_texts.clear();
-    m_slots = {};
-    m_distinctIndex = {};
-    m_distinctCounts = {};
-    m_ranks = {};
-}
-
-void TextColumn::truncate(qsizetype count)
-{
-    if (count >= size())
-        return;
-    if (m_kind == Kind::Plain) {
-        m_texts.truncate(count);
-        return;
-    }
-    if (m_kind == Kind::Number) {
-        // The texts of the entries taken back come last in the pool.
-        int32_t firstDropped = int32_t(m_texts.size());
-        for (size_t i = size_t(count); i < m_slots.size(); ++i) {
-            if (m_slots[i] < 0 && m_slots[i] != EmptySlot)
-                firstDropped = std::min(firstDropped, -1 - m_slots[i]);
-        }
-        m_texts.truncate(firstDropped);
-    }
-    m_slots.resize(size_t(count));
+    // A new column, so that the room goes too: a vector assigned {} keeps its capacity.
+    *this = TextColumn(m_kind);
 }
 
 void TextColumn::reserveLike(qsizetype entries)

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +33,7 @@ template <typename T> using RawVector = std::vector<T, UninitializedAllocator<T>
 
 // Texts one after another in one character buffer, so a million short texts cost their
 // characters and four bytes each instead of a heap block each.
-class TextPool
+class TextPool final
 {
 public:
     qsizetype size() const { return qsizetype(m_ends.size()); }
@@ -62,7 +61,6 @@ public:
             throw;
         }
     }
-    void replaceLast(QStringView text);
     void truncate(qsizetype count);
     void clear();
     void reserve(size_t texts, size_t chars);
@@ -71,15 +69,6 @@ public:
     void releaseSpare();
     // Whether much more room is held than used.
     bool hasMuchSpare() const;
-    // Whether the text lies in the pool's own characters, which adding may move.
-    bool holds(QStringView text) const
-    {
-        const std::less<const char16_t *> before;
-        const char16_t *at = text.utf16();
-        return !text.isEmpty() && !before(at, m_chars.data()) &&
-               before(at, m_chars.data() + m_chars.size());
-    }
-
     // Room for count more texts of chars characters in all, at the end: the caller writes the
     // characters, and each text's end counted from the first character of the room.
     struct Room
@@ -103,7 +92,7 @@ private:
 // index per player. A column of numbers keeps the number itself when its text is the number's
 // usual form ("7", never "007", " 7", "+7" or "-0") and small; any other text is kept as it is.
 // Whatever the form, the column gives back each text exactly as stored.
-class TextColumn
+class TextColumn final
 {
 public:
     enum class Kind
@@ -162,13 +151,7 @@ public:
         return m_ranks;
     }
 
-    // Adds a new last entry holding the text.
-    void append(QStringView text = {});
-    // Replaces the text of the last entry.
-    void setLast(QStringView text);
     void clear();
-    // Keeps the first count entries.
-    void truncate(qsizetype count);
     // Makes room for this many entries as long as the present ones on average.
     void reserveLike(qsizetype entries);
     // Room for this many more entries of chars characters in all (the latter for plain texts).
@@ -208,9 +191,6 @@ public:
     // kept number, or EmptySlot for the empty text, or -1 - k for the k-th text of
     // exceptionTexts().
     int32_t *appendSlots(qsizetype count);
-    // Distinct: the index of the value, added when it is new; hash is qHash(value).
-    int32_t distinctIndexOf(QStringView value);
-    int32_t distinctIndexOf(QStringView value, size_t hash);
     // Distinct: the index of the value, or -1 when the column does not hold it. Reading only,
     // so threads may look values up side by side while no one adds any.
     int32_t findDistinct(QStringView value, size_t hash) const;
@@ -246,15 +226,11 @@ public:
     }
 
 private:
+    // The phases of addDistinctValues, in TextColumn.cpp.
+    friend class DistinctValuesAdding;
+
     static constexpr size_t NumberWidth = 5;
     static const char16_t *const s_numberTexts;
-
-    // The slot of a new entry holding the text; a text kept as a text is added to the pool.
-    int32_t slotFor(QStringView text);
-    bool isLastPooled(int32_t slot) const
-    {
-        return slot < 0 && slot != EmptySlot && -1 - slot == m_texts.size() - 1;
-    }
 
     // Distinct: open-addressed tables of positions in m_texts (-1 for none), with the lower half
     // of each text's hash to pass over most other texts unread: a million distinct values cost a

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Main/Errors.h"
+#include "platform/Errors.h"
 #include "widgets/ClipboardText.h"
 
 #include <QWidget>

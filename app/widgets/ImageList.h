@@ -11,7 +11,7 @@ class QPainter;
 // Pictures of one size cut from a horizontal strip, addressed by index. Where the strip has a
 // twin twice as large (name@2x.png, which may wrap into rows), a screen scaled above 100 % gets
 // its sharper pictures, drawn in the same logical size.
-class ImageList
+class ImageList final
 {
 public:
     ImageList(const QString &stripPath, QSize size);

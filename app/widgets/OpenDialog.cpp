@@ -114,7 +114,7 @@ private:
 // Qt's file dialogs share their folders, history and view among all the user's Qt programs and
 // save them as a dialog goes. Where that store cannot be turned away (the registry on Windows),
 // it is put back as it was, so the program leaves no state of its own there.
-class QtDialogStateKept
+class QtDialogStateKept final
 {
 public:
     QtDialogStateKept()

@@ -11,7 +11,7 @@ class QLabel;
 // How far a long command is, in a status panel that is repainted at once, since the command
 // does not return to the event loop: at most every quarter of a second, so that showing it
 // costs the command next to nothing.
-class ProgressPanel
+class ProgressPanel final
 {
 public:
     static constexpr int IntervalMs = 250;

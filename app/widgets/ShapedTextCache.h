@@ -29,8 +29,8 @@ private:
         qreal height = 0;
     };
 
-    // A screen of cells shows a few hundred texts; this keeps five screens, about 2 KB a long
-    // text, 4 MB at the most.
+    // A screen of cells shows a few hundred texts; this keeps five screens, about 2 KB the layout
+    // of a name, 4 MB in all.
     static constexpr int MostTexts = 2048;
 
     void forgetOnChange(const QPainter &painter);

@@ -91,8 +91,11 @@ private:
 void place(QWidget *window, const std::optional<Fit> &fit)
 {
     const QLatin1String name(PlaceWhenFramed::Name);
-    for (QObject *earlier : window->findChildren<QObject *>(name, Qt::FindDirectChildrenOnly))
-        delete earlier;
+    // An earlier placement stops watching the window at once and is deleted back in the event loop.
+    for (QObject *earlier : window->findChildren<QObject *>(name, Qt::FindDirectChildrenOnly)) {
+        window->removeEventFilter(earlier);
+        earlier->deleteLater();
+    }
     const QMargins frame = frameMargins(window).value_or(QMargins());
     placeCentred(window, frame, fit);
     new PlaceWhenFramed(window, frame, fit);

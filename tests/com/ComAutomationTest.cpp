@@ -7,7 +7,9 @@
 #include "HostileTexts.h"
 #include "automation/SheetText.h"
 
-#include <cstdio>
+#include <QString>
+#include <QTest>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -15,32 +17,16 @@
 
 namespace {
 
-int passed = 0;
-int failed = 0;
-const char *currentCase = "";
-
-void check(bool ok, const char *what, int line)
-{
-    if (ok) {
-        ++passed;
-    } else {
-        ++failed;
-        std::printf("FAIL line %d %s: %s\n", line, currentCase, what);
-    }
-}
-#define CHECK(condition) check((condition), #condition, __LINE__)
-
-std::u16string text(const VARIANT &value)
+QString text(const VARIANT &value)
 {
     if (V_VT(&value) != VT_BSTR)
-        return u"<not a string>";
-    return {reinterpret_cast<const char16_t *>(V_BSTR(&value)), SysStringLen(V_BSTR(&value))};
+        return QStringLiteral("<not a string>");
+    return QString::fromWCharArray(V_BSTR(&value), SysStringLen(V_BSTR(&value)));
 }
 
-bool endsWith(const std::u16string &text, std::u16string_view end)
+QString qt(std::u16string_view text)
 {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
 // Runs a call that must fail and gives its error.
@@ -51,95 +37,7 @@ AutomationError failure(const std::function<void()> &call)
     } catch (const AutomationError &error) {
         return error;
     }
-    return {u"no error", 0};
-}
-
-void registeredServers(ComAutomation &com)
-{
-    CHECK(!com.isInstalled(u"Excel.Application"));
-    CHECK(com.isInstalled(u"Scripting.Dictionary"));
-
-    const AutomationError error = failure([&] { com.create(u"Mercat.NoSuchServer"); });
-    CHECK(error.code() == CO_E_CLASSSTRING);
-    CHECK(endsWith(error.text(), u", ProgID: \"Mercat.NoSuchServer\""));
-    CHECK(error.text().size() > std::u16string_view(u", ProgID: \"Mercat.NoSuchServer\"").size());
-}
-
-void dictionaryCalls(ComAutomation &com)
-{
-    std::unique_ptr<AutomationObject> created = com.create(u"Scripting.Dictionary");
-    auto &dictionary = dynamic_cast<ComObject &>(*created);
-
-    const Argument added[] = {int32_t(1), int32_t(42)};
-    CHECK(V_VT(dictionary.invoke(u"Add", InvokeKind::Method, added).get()) == VT_EMPTY);
-    const ComVariant count = dictionary.invoke(u"Count", InvokeKind::PropertyGet, {});
-    CHECK(V_VT(&count.value()) == VT_I4 && V_I4(&count.value()) == 1);
-
-    const Argument byValue[] = {int32_t(1)};
-    const ComVariant item = dictionary.invoke(u"Item", InvokeKind::PropertyGet, byValue);
-    CHECK(V_VT(&item.value()) == VT_I4 && V_I4(&item.value()) == 42);
-    int32_t key = 1;
-    const Argument byReference[] = {IntegerRef{&key}};
-    const ComVariant sameItem = dictionary.invoke(u"Item", InvokeKind::PropertyGet, byReference);
-    CHECK(V_VT(&sameItem.value()) == VT_I4 && V_I4(&sameItem.value()) == 42);
-    CHECK(key == 1);
-
-    // A put's key goes before its value, which travels as the named argument.
-    const Argument put[] = {int32_t(2), true};
-    dictionary.invoke(u"Item", InvokeKind::PropertyPut, put);
-    const Argument second[] = {int32_t(2)};
-    const ComVariant flag = dictionary.invoke(u"Item", InvokeKind::PropertyGet, second);
-    CHECK(V_VT(&flag.value()) == VT_BOOL && V_BOOL(&flag.value()) == VARIANT_TRUE);
-
-    TextArray texts(3, 2);
-    const std::u16string cells[3][2] = {{u"№", u"Имя"}, {u"1", u"Иван Петров"}, {u"2", u""}};
-    for (const auto &row : cells) {
-        for (const std::u16string &cell : row)
-            texts.append(cell);
-    }
-    const Argument withArray[] = {int32_t(3), TextArrayRef{&texts}};
-    dictionary.invoke(u"Add", InvokeKind::Method, withArray);
-    const Argument third[] = {int32_t(3)};
-    const ComVariant stored = dictionary.invoke(u"Item", InvokeKind::PropertyGet, third);
-    CHECK(V_VT(&stored.value()) == (VT_ARRAY | VT_VARIANT));
-    if (V_VT(&stored.value()) == (VT_ARRAY | VT_VARIANT)) {
-        SAFEARRAY *array = V_ARRAY(&stored.value());
-        LONG low = 0, high = 0;
-        CHECK(SafeArrayGetDim(array) == 2);
-        CHECK(SafeArrayGetLBound(array, 1, &low) == S_OK && low == 1);
-        CHECK(SafeArrayGetUBound(array, 1, &high) == S_OK && high == 3);
-        CHECK(SafeArrayGetLBound(array, 2, &low) == S_OK && low == 1);
-        CHECK(SafeArrayGetUBound(array, 2, &high) == S_OK && high == 2);
-        for (LONG r = 1; r <= 3; ++r) {
-            for (LONG c = 1; c <= 2; ++c) {
-                // Indices go in the order of the dimensions: the row's first.
-                LONG indices[] = {r, c};
-                ComVariant element;
-                CHECK(SafeArrayGetElement(array, indices, element.get()) == S_OK);
-                CHECK(text(element.value()) == cells[r - 1][c - 1]);
-            }
-        }
-    }
-
-    std::unique_ptr<AutomationObject> inner = com.create(u"Scripting.Dictionary");
-    const Argument withObject[] = {int32_t(4), ObjectRef{inner.get()}};
-    dictionary.invoke(u"Add", InvokeKind::Method, withObject);
-    inner->call(u"Add", InvokeKind::Method, added);
-    const Argument fourth[] = {int32_t(4)};
-    std::unique_ptr<AutomationObject> same =
-        dictionary.call(u"Item", InvokeKind::PropertyGet, fourth);
-    CHECK(same != nullptr);
-    if (same) {
-        const ComVariant innerCount =
-            dynamic_cast<ComObject &>(*same).invoke(u"Count", InvokeKind::PropertyGet, {});
-        CHECK(V_VT(&innerCount.value()) == VT_I4 && V_I4(&innerCount.value()) == 1);
-    }
-    CHECK(dictionary.call(u"Count", InvokeKind::PropertyGet, {}) == nullptr);
-
-    const AutomationError unknown =
-        failure([&] { dictionary.call(u"Shuffle", InvokeKind::Method, {}); });
-    CHECK(unknown.code() == DISP_E_UNKNOWNNAME);
-    CHECK(unknown.text().find(u"\"Shuffle\"") != std::u16string::npos);
+    return {QStringLiteral("no error"), 0};
 }
 
 // An IDispatch with one member that keeps what reached it and answers as the test says.
@@ -212,7 +110,112 @@ BSTR bstr(const wchar_t *text)
     return SysAllocString(text);
 }
 
-void argumentsAsSent()
+} // namespace
+
+class ComAutomationTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void registeredServers();
+    void dictionaryCalls();
+    void argumentsAsSent();
+    void sheetTextsAsSent();
+    void failingSourceEndsThePut();
+    void failuresAsReported_data();
+    void failuresAsReported();
+    void unknownMemberIsNamed();
+
+private:
+    ComAutomation m_com;
+};
+
+void ComAutomationTest::registeredServers()
+{
+    QVERIFY(!m_com.isInstalled(u"Excel.Application"));
+    QVERIFY(m_com.isInstalled(u"Scripting.Dictionary"));
+
+    const AutomationError error = failure([&] { m_com.create(u"Mercat.NoSuchServer"); });
+    QCOMPARE(HRESULT(error.code()), CO_E_CLASSSTRING);
+    const QString end = QStringLiteral(", ProgID: \"Mercat.NoSuchServer\"");
+    QVERIFY2(error.text().endsWith(end) && error.text().size() > end.size(),
+             qPrintable(error.text()));
+}
+
+void ComAutomationTest::dictionaryCalls()
+{
+    std::unique_ptr<AutomationObject> created = m_com.create(u"Scripting.Dictionary");
+    auto &dictionary = dynamic_cast<ComObject &>(*created);
+
+    const Argument added[] = {int32_t(1), int32_t(42)};
+    QCOMPARE(V_VT(dictionary.invoke(u"Add", InvokeKind::Method, added).get()), VARTYPE(VT_EMPTY));
+    const ComVariant count = dictionary.invoke(u"Count", InvokeKind::PropertyGet, {});
+    QVERIFY(V_VT(&count.value()) == VT_I4 && V_I4(&count.value()) == 1);
+
+    const Argument byValue[] = {int32_t(1)};
+    const ComVariant item = dictionary.invoke(u"Item", InvokeKind::PropertyGet, byValue);
+    QVERIFY(V_VT(&item.value()) == VT_I4 && V_I4(&item.value()) == 42);
+    int32_t key = 1;
+    const Argument byReference[] = {IntegerRef{&key}};
+    const ComVariant sameItem = dictionary.invoke(u"Item", InvokeKind::PropertyGet, byReference);
+    QVERIFY(V_VT(&sameItem.value()) == VT_I4 && V_I4(&sameItem.value()) == 42);
+    QCOMPARE(key, 1);
+
+    // A put's key goes before its value, which travels as the named argument.
+    const Argument put[] = {int32_t(2), true};
+    dictionary.invoke(u"Item", InvokeKind::PropertyPut, put);
+    const Argument second[] = {int32_t(2)};
+    const ComVariant flag = dictionary.invoke(u"Item", InvokeKind::PropertyGet, second);
+    QVERIFY(V_VT(&flag.value()) == VT_BOOL && V_BOOL(&flag.value()) == VARIANT_TRUE);
+
+    TextArray texts(3, 2);
+    const char16_t *cells[3][2] = {{u"№", u"Имя"}, {u"1", u"Иван Петров"}, {u"2", u""}};
+    for (const auto &row : cells) {
+        for (const char16_t *cell : row)
+            texts.append(cell);
+    }
+    const Argument withArray[] = {int32_t(3), TextArrayRef{&texts}};
+    dictionary.invoke(u"Add", InvokeKind::Method, withArray);
+    const Argument third[] = {int32_t(3)};
+    const ComVariant stored = dictionary.invoke(u"Item", InvokeKind::PropertyGet, third);
+    QCOMPARE(V_VT(&stored.value()), VARTYPE(VT_ARRAY | VT_VARIANT));
+    SAFEARRAY *array = V_ARRAY(&stored.value());
+    LONG low = 0, high = 0;
+    QCOMPARE(SafeArrayGetDim(array), UINT(2));
+    QVERIFY(SafeArrayGetLBound(array, 1, &low) == S_OK && low == 1);
+    QVERIFY(SafeArrayGetUBound(array, 1, &high) == S_OK && high == 3);
+    QVERIFY(SafeArrayGetLBound(array, 2, &low) == S_OK && low == 1);
+    QVERIFY(SafeArrayGetUBound(array, 2, &high) == S_OK && high == 2);
+    for (LONG r = 1; r <= 3; ++r) {
+        for (LONG c = 1; c <= 2; ++c) {
+            // Indices go in the order of the dimensions: the row's first.
+            LONG indices[] = {r, c};
+            ComVariant element;
+            QCOMPARE(SafeArrayGetElement(array, indices, element.get()), S_OK);
+            QCOMPARE(text(element.value()), qt(cells[r - 1][c - 1]));
+        }
+    }
+
+    std::unique_ptr<AutomationObject> inner = m_com.create(u"Scripting.Dictionary");
+    const Argument withObject[] = {int32_t(4), ObjectRef{inner.get()}};
+    dictionary.invoke(u"Add", InvokeKind::Method, withObject);
+    inner->call(u"Add", InvokeKind::Method, added);
+    const Argument fourth[] = {int32_t(4)};
+    std::unique_ptr<AutomationObject> same =
+        dictionary.call(u"Item", InvokeKind::PropertyGet, fourth);
+    QVERIFY(same);
+    const ComVariant innerCount =
+        dynamic_cast<ComObject &>(*same).invoke(u"Count", InvokeKind::PropertyGet, {});
+    QVERIFY(V_VT(&innerCount.value()) == VT_I4 && V_I4(&innerCount.value()) == 1);
+    QVERIFY(!dictionary.call(u"Count", InvokeKind::PropertyGet, {}));
+
+    const AutomationError unknown =
+        failure([&] { dictionary.call(u"Shuffle", InvokeKind::Method, {}); });
+    QCOMPARE(HRESULT(unknown.code()), DISP_E_UNKNOWNNAME);
+    QVERIFY2(unknown.text().contains(QStringLiteral("\"Shuffle\"")), qPrintable(unknown.text()));
+}
+
+void ComAutomationTest::argumentsAsSent()
 {
     FakeDispatch target;
     FakeDispatch corner;
@@ -230,32 +233,32 @@ void argumentsAsSent()
         bool checked = false;
         target.onInvoke = [&](WORD flags, DISPPARAMS *params, VARIANT *result) {
             checked = true;
-            CHECK(flags == DISPATCH_PROPERTYGET);
-            CHECK(params->cArgs == 5 && params->cNamedArgs == 0);
+            QCOMPARE(flags, WORD(DISPATCH_PROPERTYGET));
+            QVERIFY(params->cArgs == 5 && params->cNamedArgs == 0);
             // DISPPARAMS holds the arguments last first.
-            CHECK(V_VT(&params->rgvarg[4]) == VT_BOOL && V_BOOL(&params->rgvarg[4]) == 0);
-            CHECK(V_VT(&params->rgvarg[3]) == VT_I4 && V_I4(&params->rgvarg[3]) == 14);
-            CHECK(V_VT(&params->rgvarg[2]) == (VT_I4 | VT_BYREF) &&
-                  *V_I4REF(&params->rgvarg[2]) == 251);
+            QVERIFY(V_VT(&params->rgvarg[4]) == VT_BOOL && V_BOOL(&params->rgvarg[4]) == 0);
+            QVERIFY(V_VT(&params->rgvarg[3]) == VT_I4 && V_I4(&params->rgvarg[3]) == 14);
+            QVERIFY(V_VT(&params->rgvarg[2]) == (VT_I4 | VT_BYREF) &&
+                    *V_I4REF(&params->rgvarg[2]) == 251);
             *V_I4REF(&params->rgvarg[2]) = 252;
-            CHECK(V_VT(&params->rgvarg[1]) == (VT_VARIANT | VT_BYREF));
+            QCOMPARE(V_VT(&params->rgvarg[1]), VARTYPE(VT_VARIANT | VT_BYREF));
             const VARIANT *object = V_VARIANTREF(&params->rgvarg[1]);
-            CHECK(V_VT(object) == VT_DISPATCH && V_DISPATCH(object) == &corner);
-            CHECK(corner.references == 3);
-            CHECK(V_VT(&params->rgvarg[0]) == (VT_VARIANT | VT_BYREF));
+            QVERIFY(V_VT(object) == VT_DISPATCH && V_DISPATCH(object) == &corner);
+            QCOMPARE(corner.references, ULONG(3));
+            QCOMPARE(V_VT(&params->rgvarg[0]), VARTYPE(VT_VARIANT | VT_BYREF));
             const VARIANT *array = V_VARIANTREF(&params->rgvarg[0]);
-            CHECK(V_VT(array) == (VT_ARRAY | VT_VARIANT));
+            QCOMPARE(V_VT(array), VARTYPE(VT_ARRAY | VT_VARIANT));
             SAFEARRAY *sa = V_ARRAY(array);
             LONG high = 0;
-            CHECK(SafeArrayGetDim(sa) == 2);
-            CHECK(SafeArrayGetUBound(sa, 1, &high) == S_OK && high == 2);
-            CHECK(SafeArrayGetUBound(sa, 2, &high) == S_OK && high == 3);
+            QCOMPARE(SafeArrayGetDim(sa), UINT(2));
+            QVERIFY(SafeArrayGetUBound(sa, 1, &high) == S_OK && high == 2);
+            QVERIFY(SafeArrayGetUBound(sa, 2, &high) == S_OK && high == 3);
             const auto *elements = static_cast<const VARIANT *>(sa->pvData);
             // Column-major: (1,1), (2,1), (1,2), (2,2), (1,3), (2,3).
             const char16_t *expected[] = {u"№", u"", u"", u"ЦП", u"Имя", u""};
             for (int i = 0; i < 6; ++i) {
-                CHECK(V_VT(&elements[i]) == VT_BSTR && V_BSTR(&elements[i]) != nullptr);
-                CHECK(text(elements[i]) == expected[i]);
+                QVERIFY(V_VT(&elements[i]) == VT_BSTR && V_BSTR(&elements[i]) != nullptr);
+                QCOMPARE(text(elements[i]), qt(expected[i]));
             }
             returned.AddRef();
             V_VT(result) = VT_DISPATCH;
@@ -265,35 +268,35 @@ void argumentsAsSent()
                                       ObjectRef{&cornerHandle}, TextArrayRef{&texts}};
         std::unique_ptr<AutomationObject> result =
             handle->call(u"Value", InvokeKind::PropertyGet, arguments);
-        CHECK(checked);
-        CHECK(rows == 252);
-        CHECK(corner.references == 2);
-        CHECK(result != nullptr && returned.references == 2);
+        QVERIFY(checked);
+        QCOMPARE(rows, 252);
+        QCOMPARE(corner.references, ULONG(2));
+        QVERIFY(result != nullptr && returned.references == 2);
 
         target.onInvoke = [&](WORD flags, DISPPARAMS *params, VARIANT *result) {
-            CHECK(flags == DISPATCH_PROPERTYPUT);
-            CHECK(params->cArgs == 1 && params->cNamedArgs == 1);
-            CHECK(params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT);
-            CHECK(V_VT(&params->rgvarg[0]) == VT_BOOL && V_BOOL(&params->rgvarg[0]) == -1);
-            CHECK(result == nullptr);
+            QCOMPARE(flags, WORD(DISPATCH_PROPERTYPUT));
+            QVERIFY(params->cArgs == 1 && params->cNamedArgs == 1);
+            QCOMPARE(params->rgdispidNamedArgs[0], DISPID(DISPID_PROPERTYPUT));
+            QVERIFY(V_VT(&params->rgvarg[0]) == VT_BOOL && V_BOOL(&params->rgvarg[0]) == -1);
+            QVERIFY(result == nullptr);
         };
         const Argument visible[] = {true};
-        CHECK(handle->call(u"Value", InvokeKind::PropertyPut, visible) == nullptr);
+        QVERIFY(!handle->call(u"Value", InvokeKind::PropertyPut, visible));
 
         target.onInvoke = [&](WORD flags, DISPPARAMS *params, VARIANT *) {
-            CHECK(flags == (DISPATCH_METHOD | DISPATCH_PROPERTYGET));
-            CHECK(params->cArgs == 0 && params->cNamedArgs == 0);
+            QCOMPARE(flags, WORD(DISPATCH_METHOD | DISPATCH_PROPERTYGET));
+            QVERIFY(params->cArgs == 0 && params->cNamedArgs == 0);
         };
         handle->call(u"Value", InvokeKind::Method, {});
     }
-    CHECK(target.references == 1);
-    CHECK(corner.references == 1);
-    CHECK(returned.references == 1);
+    QCOMPARE(target.references, ULONG(1));
+    QCOMPARE(corner.references, ULONG(1));
+    QCOMPARE(returned.references, ULONG(1));
 }
 
 // The texts as Excel receives them in the bulk put: a whole number as it stands, every other
 // text after the apostrophe that keeps Excel from reading it as typed input.
-void sheetTextsAsSent()
+void ComAutomationTest::sheetTextsAsSent()
 {
     struct Case
     {
@@ -326,7 +329,7 @@ void sheetTextsAsSent()
     // The texts that both back ends' tests share: a whole number as it is, any other text prefixed.
     for (const HostileText &hostile : hostileTexts)
         cases.push_back({hostile.text, hostile.number ? std::u16string(hostile.text)
-                                                      : u"'" + std::u16string(hostile.text)});
+                                                      : std::u16string(u"'").append(hostile.text)});
     const int32_t count = int32_t(cases.size());
     TextArray texts(count, 1);
     for (const Case &c : cases)
@@ -338,11 +341,8 @@ void sheetTextsAsSent()
         checked = true;
         const VARIANT *array = V_VARIANTREF(&params->rgvarg[0]);
         const auto *elements = static_cast<const VARIANT *>(V_ARRAY(array)->pvData);
-        for (int32_t i = 0; i < count; ++i) {
-            currentCase = "sheet text";
-            CHECK(text(elements[i]) == cases[i].sent);
-        }
-        currentCase = "";
+        for (int32_t i = 0; i < count; ++i)
+            QCOMPARE(text(elements[i]), qt(cases[i].sent));
     };
     target.AddRef();
     {
@@ -350,11 +350,14 @@ void sheetTextsAsSent()
         const Argument value[] = {TextArrayRef{&texts}};
         handle.call(u"Value", InvokeKind::PropertyPut, value);
     }
-    CHECK(checked);
+    QVERIFY(checked);
+}
 
-    // A source that fails midway ends the put before Excel sees it, with its own error.
+// A source that fails midway ends the put before Excel sees it, with its own error.
+void ComAutomationTest::failingSourceEndsThePut()
+{
     FakeDispatch untouched;
-    untouched.onInvoke = [](WORD, DISPPARAMS *, VARIANT *) { CHECK(!"the put reached Excel"); };
+    untouched.onInvoke = [](WORD, DISPPARAMS *, VARIANT *) { QFAIL("the put reached Excel"); };
     const TextArray failing(2, 1, [](TextArray &window, int32_t first, int32_t) {
         window.append(u"1");
         if (first == 1)
@@ -371,88 +374,88 @@ void sheetTextsAsSent()
             thrown = std::string(error.what()) == "cell too long";
         }
     }
-    CHECK(thrown);
-    CHECK(untouched.references == 1);
+    QVERIFY(thrown);
+    QCOMPARE(untouched.references, ULONG(1));
 }
 
-void failuresAsReported()
+void ComAutomationTest::failuresAsReported_data()
 {
-    struct Case
-    {
-        const char *name;
-        HRESULT answer;
-        const wchar_t *description;
-        HRESULT scode;
-        bool deferred;
-        std::u16string_view text;
-        HRESULT code;
-    };
-    const Case cases[] = {
-        {"description", DISP_E_EXCEPTION, L"Книга защищена.", E_ACCESSDENIED, false,
-         u"Книга защищена.", E_ACCESSDENIED},
-        {"deferred description", DISP_E_EXCEPTION, L"Нет места.", E_OUTOFMEMORY, true,
-         u"Нет места.", E_OUTOFMEMORY},
-        {"no description", DISP_E_EXCEPTION, nullptr, E_INVALIDARG, false, u"", E_INVALIDARG},
-        {"no code at all", DISP_E_EXCEPTION, nullptr, 0, true, u"", DISP_E_EXCEPTION},
-        {"plain failure", DISP_E_TYPEMISMATCH, nullptr, 0, false, u"", DISP_E_TYPEMISMATCH},
-    };
-    for (const Case &c : cases) {
-        currentCase = c.name;
-        FakeDispatch target;
-        target.answer = c.answer;
-        target.deferFillIn = c.deferred;
-        target.fillException = [&c](EXCEPINFO *info) {
-            info->bstrSource = bstr(L"Fake");
-            info->bstrDescription = c.description ? bstr(c.description) : nullptr;
-            info->scode = c.scode;
-        };
-        {
-            target.AddRef();
-            ComObject handle(&target);
-            FakeDispatch argument;
-            argument.AddRef();
-            ComObject argumentHandle(&argument);
-            const Argument arguments[] = {ObjectRef{&argumentHandle}};
-            const AutomationError error =
-                failure([&] { handle.call(u"Value", InvokeKind::PropertyPut, arguments); });
-            CHECK(error.code() == c.code);
-            if (!c.text.empty())
-                CHECK(error.text() == c.text);
-            else
-                CHECK(!error.text().empty() && error.text() != u"no error");
-            CHECK(argument.references == 2);
-        }
-        CHECK(target.references == 1);
-    }
+    QTest::addColumn<HRESULT>("answer");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<HRESULT>("scode");
+    QTest::addColumn<bool>("deferred");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<HRESULT>("code");
 
-    currentCase = "";
+    // An empty text shown: the system's words for the code, whatever they are.
+    QTest::newRow("description") << DISP_E_EXCEPTION << "Книга защищена." << E_ACCESSDENIED << false
+                                 << "Книга защищена." << E_ACCESSDENIED;
+    QTest::newRow("deferred description") << DISP_E_EXCEPTION << "Нет места." << E_OUTOFMEMORY
+                                          << true << "Нет места." << E_OUTOFMEMORY;
+    QTest::newRow("no description")
+        << DISP_E_EXCEPTION << QString() << E_INVALIDARG << false << QString() << E_INVALIDARG;
+    QTest::newRow("no code at all")
+        << DISP_E_EXCEPTION << QString() << HRESULT(0) << true << QString() << DISP_E_EXCEPTION;
+    QTest::newRow("plain failure") << DISP_E_TYPEMISMATCH << QString() << HRESULT(0) << false
+                                   << QString() << DISP_E_TYPEMISMATCH;
+}
+
+void ComAutomationTest::failuresAsReported()
+{
+    QFETCH(HRESULT, answer);
+    QFETCH(QString, description);
+    QFETCH(HRESULT, scode);
+    QFETCH(bool, deferred);
+    QFETCH(QString, shown);
+    QFETCH(HRESULT, code);
+
+    FakeDispatch target;
+    target.answer = answer;
+    target.deferFillIn = deferred;
+    target.fillException = [&](EXCEPINFO *info) {
+        info->bstrSource = bstr(L"Fake");
+        info->bstrDescription = description.isNull()
+                                    ? nullptr
+                                    : bstr(reinterpret_cast<const wchar_t *>(description.utf16()));
+        info->scode = scode;
+    };
+    {
+        target.AddRef();
+        ComObject handle(&target);
+        FakeDispatch argument;
+        argument.AddRef();
+        ComObject argumentHandle(&argument);
+        const Argument arguments[] = {ObjectRef{&argumentHandle}};
+        const AutomationError error =
+            failure([&] { handle.call(u"Value", InvokeKind::PropertyPut, arguments); });
+        QCOMPARE(HRESULT(error.code()), code);
+        if (!shown.isEmpty())
+            QCOMPARE(error.text(), shown);
+        else
+            QVERIFY2(!error.text().isEmpty() && error.text() != QStringLiteral("no error"),
+                     qPrintable(error.text()));
+        QCOMPARE(argument.references, ULONG(2));
+    }
+    QCOMPARE(target.references, ULONG(1));
+}
+
+void ComAutomationTest::unknownMemberIsNamed()
+{
     FakeDispatch target;
     target.AddRef();
     {
         ComObject handle(&target);
         const AutomationError unknown =
             failure([&] { handle.call(u"Visible", InvokeKind::PropertyPut, {}); });
-        CHECK(unknown.code() == DISP_E_UNKNOWNNAME);
-        CHECK(unknown.text() == u"Метод \"Visible\" не поддерживается объектом автоматизации.");
+        QCOMPARE(HRESULT(unknown.code()), DISP_E_UNKNOWNNAME);
+        QCOMPARE(unknown.text(),
+                 QStringLiteral("Метод \"Visible\" не поддерживается объектом автоматизации."));
     }
-    CHECK(target.references == 1);
+    QCOMPARE(target.references, ULONG(1));
 
     // A code without a message still reads as something the user can quote.
-    CHECK(systemDescription(HRESULT(0x8004FFFF)) == u"Ошибка 0x8004FFFF");
+    QCOMPARE(systemDescription(HRESULT(0x8004FFFF)), QStringLiteral("Ошибка 0x8004FFFF"));
 }
 
-} // namespace
-
-int main()
-{
-    {
-        ComAutomation com;
-        registeredServers(com);
-        dictionaryCalls(com);
-        argumentsAsSent();
-        sheetTextsAsSent();
-        failuresAsReported();
-    }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
-}
+QTEST_GUILESS_MAIN(ComAutomationTest)
+#include "ComAutomationTest.moc"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/ColumnSort.h"
 
-#include "Main/Errors.h"
 #include "Main/IntegerConversion.h"
 #include "PlayerFixture.h"
+#include "platform/Errors.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -26,8 +26,7 @@ void fillRoster(PlayerTable &table)
                           .power = "70",
                           .health = "95",
                           .price = "1200",
-                          .sv = "у25",
-                          .score = 5,
+                          .abilities = {25},
                           .tur = "12"},
                          {.pos = "ВР",
                           .name = "Андрей",
@@ -39,8 +38,7 @@ void fillRoster(PlayerTable &table)
                           .power = "100",
                           .health = "60",
                           .price = "900",
-                          .sv = "вг30",
-                          .score = 10,
+                          .abilities = {0, 0, 0, 0, 0, 0, 0, 30},
                           .tur = "5"},
                          {.pos = "ЛЗ",
                           .name = "Вадим",
@@ -52,8 +50,6 @@ void fillRoster(PlayerTable &table)
                           .power = "9",
                           .health = "100",
                           .price = "15000",
-                          .sv = "",
-                          .score = 0,
                           .tur = "30"},
                      });
 }
@@ -200,10 +196,11 @@ void ColumnSortTest::numbersAsNumbers()
 void ColumnSortTest::scoreTiesKeepViewOrder()
 {
     PlayerTable table;
-    fillTable(table, {{.sv = "т22р23", .score = 5},
-                      {.sv = "вг30", .score = 10},
-                      {.sv = "у25", .score = 5},
-                      {.sv = "", .score = 0}});
+    // Scores of 5, 10, 5 and 0.
+    fillTable(table, {{.abilities = {0, 22, 23}},
+                      {.abilities = {0, 0, 0, 0, 0, 0, 0, 30}},
+                      {.abilities = {25}},
+                      {}});
     table.ViewIdx = {2, 1, 3, 0};
     sortView(table, 10, true);
     QCOMPARE(table.ViewIdx, View({3, 2, 0, 1}));
@@ -321,7 +318,7 @@ void ColumnSortTest::matchesSelectionSort()
         for (int i = 0; i < players; ++i)
             addPlayer(table, {.country = countries[random.bounded(countries.size())],
                               .age = QString::number(random.bounded(-3, 4)),
-                              .score = int32_t(random.bounded(4))});
+                              .abilities = {20 + int32_t(random.bounded(4))}});
         table.showAllPlayers();
         View view = table.ViewIdx;
         std::shuffle(view.begin(), view.end(), random);
@@ -380,16 +377,18 @@ void ColumnSortTest::longViewsMatchStableSort()
                                     "Ц",
                                     "Константинопольский-",
                                     "Константинопольский-Нидерландские Антильские о"};
-    PlayerTable table;
     constexpr int Players = 300'000;
+    QList<Player> players;
+    players.reserve(Players);
     for (int i = 0; i < Players; ++i) {
         const QString text = beginnings[random.bounded(beginnings.size())] +
                              QString::number(random.bounded(column == 5 ? 30 : 50'000));
-        addPlayer(table, {.name = text,
-                          .club = text,
-                          .price = QString::number(random.bounded(-70'000, 5'000'000))});
+        players.append({.name = text,
+                        .club = text,
+                        .price = QString::number(random.bounded(-70'000, 5'000'000))});
     }
-    table.showAllPlayers();
+    PlayerTable table;
+    fillTable(table, players);
     View view = table.ViewIdx;
     std::shuffle(view.begin(), view.end(), random);
     if (fewPlayers)
@@ -423,17 +422,17 @@ void ColumnSortTest::longViewsMatchStableSort()
 // does no harm, and of two bad keys in the view the first in view order is named.
 void ColumnSortTest::longViewBadKeys()
 {
-    PlayerTable table;
     constexpr int Players = 200'000;
-    for (int i = 0; i < Players; ++i)
-        addPlayer(table,
-                  {.name = QStringLiteral("Игрок %1").arg(i), .age = QString::number(i % 30)});
-    table.showAllPlayers();
-    table.AgeArr = TextColumn();
-    for (int i = 0; i < Players; ++i)
-        table.AgeArr.append(i == 7                           ? "x"
-                            : (i == 100'000 || i == 150'000) ? ""
-                                                             : QString::number(i % 30));
+    QList<Player> players;
+    players.reserve(Players);
+    for (int i = 0; i < Players; ++i) {
+        players.append({.name = QStringLiteral("Игрок %1").arg(i),
+                        .age = i == 7                           ? "x"
+                               : (i == 100'000 || i == 150'000) ? ""
+                                                                : QString::number(i % 30)});
+    }
+    PlayerTable table;
+    fillTable(table, players);
     View view;
     for (int i = Players - 1; i > 7; --i)
         view.append(i);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/MarketListReader.h"
 
-#include "Main/Errors.h"
 #include "Main/IntegerConversion.h"
 #include "Main/PlayerTable.h"
+#include "PlayerFixture.h"
+#include "Windows1251Encoder.h"
+#include "platform/Errors.h"
 #include "platform/SystemErrorText.h"
 #include "platform/Windows1251.h"
 
@@ -25,6 +27,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -45,7 +51,7 @@ QString record(const QString &name, const QStringList &levels = QStringList(10, 
 
 QByteArray cp1251(const QString &text)
 {
-    return Windows1251::encode(text).value();
+    return encodeWindows1251(text).value();
 }
 
 // A record line of exactly this many bytes in Windows-1251, its line feed not counted.
@@ -58,7 +64,8 @@ QByteArray recordOfBytes(qsizetype bytes)
     return line + '\n';
 }
 
-// A stream that hands out its bytes a few at a time, then fails or throws instead of ending.
+// A stream that hands out its bytes a few at a time, then fails or throws instead of ending, or
+// gives the lines after the first two again for ever, as `yes` into a FIFO does.
 class ChunkedDevice final : public QIODevice
 {
 public:
@@ -66,7 +73,8 @@ public:
     {
         End,
         ReadError,
-        OutOfMemory
+        OutOfMemory,
+        Endless
     };
 
     ChunkedDevice(const QByteArray &bytes, qsizetype chunk, Ending ending)
@@ -82,6 +90,8 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
+        if (m_pos == m_bytes.size() && m_ending == Ending::Endless)
+            m_pos = m_bytes.indexOf('\n', m_bytes.indexOf('\n') + 1) + 1;
         if (m_pos == m_bytes.size()) {
             if (m_ending == Ending::OutOfMemory)
                 throw std::bad_alloc();
@@ -210,12 +220,16 @@ private slots:
     void endlessInput();
     void sameAsLineByLine_data();
     void sameAsLineByLine();
+    void cutList_data();
+    void cutList();
+    void pausedPipe();
+    void memoryGivenBack();
 
 private:
     QString write(const QByteArray &bytes, const QString &name = QString());
     // Reads the file into the table; returns the error text, empty when none.
     QString load(const QString &path, QString *secondLine = nullptr);
-    QString load(QIODevice &device, const QString &name);
+    QString load(QIODevice &device, const QString &name, const ReaderSizes &sizes = {});
 
     QTemporaryDir m_dir;
     PlayerTable m_table;
@@ -251,10 +265,10 @@ QString MarketListReaderTest::load(const QString &path, QString *secondLine)
     return QString();
 }
 
-QString MarketListReaderTest::load(QIODevice &device, const QString &name)
+QString MarketListReaderTest::load(QIODevice &device, const QString &name, const ReaderSizes &sizes)
 {
     try {
-        MarketListReader reader(device, name);
+        MarketListReader reader(device, name, {}, sizes);
         reader.readHeader();
         reader.readPlayers(m_table);
     } catch (const Error &error) {
@@ -411,8 +425,8 @@ void MarketListReaderTest::failureKeepsCompletePlayers()
     QCOMPARE(m_table.NameArr.size(), 2);
     QCOMPARE(m_table.TurArr.size(), 2);
     QCOMPARE(m_table.NameArr[1], u"Пауло Силва");
-    QCOMPARE(m_table.CountryList.values(), QStringList({"Россия", "Бразилия"}));
-    QCOMPARE(m_table.ClubList.values(), QStringList({"A", "B"}));
+    QCOMPARE(listValues(m_table.CountryList), QStringList({"Россия", "Бразилия"}));
+    QCOMPARE(listValues(m_table.ClubList), QStringList({"A", "B"}));
 }
 
 void MarketListReaderTest::openErrorsInRussian_data()
@@ -500,7 +514,7 @@ void MarketListReaderTest::percentSignsInTheName()
 
 void MarketListReaderTest::longLineWithoutLineFeed()
 {
-    const QString error = load(write(QByteArray(3 * MarketListReader::MaxLineBytes, 'a')));
+    const QString error = load(write(QByteArray(3 * ReaderSizes().lineLimit, 'a')));
     QVERIFY2(error.contains(u"строка 1"), qPrintable(error));
     QCOMPARE(m_table.size(), 0);
 }
@@ -541,9 +555,6 @@ void MarketListReaderTest::missingEndLine_data()
     QTest::newRow("records without the end line")
         << Header + record("Иван Петров") + record("Пауло Силва") << 2
         << "строка 4: список кончается без последней строки \"-999/\".";
-    QTest::newRow("last record without a line feed")
-        << Header + record("Иван Петров").chopped(1) << 1
-        << "строка 3: список кончается без последней строки \"-999/\".";
     QTest::newRow("header only") << Header << 0
                                  << "строка 2: список кончается без последней строки";
     QTest::newRow("one line") << "Торнео\n"
@@ -609,7 +620,7 @@ void MarketListReaderTest::lineLengthLimit_data()
     QTest::addColumn<qsizetype>("bytes");
     QTest::addColumn<bool>("loads");
 
-    const qsizetype limit = MarketListReader::MaxLineBytes;
+    const qsizetype limit = ReaderSizes().lineLimit;
     for (const int before : {0, 3000}) {
         const QByteArray where = before == 0 ? "first record" : "a record after many";
         QTest::newRow(where + ", at the limit") << before << limit << true;
@@ -636,7 +647,7 @@ void MarketListReaderTest::lineLengthLimit()
     }
     QVERIFY2(error.contains(QStringLiteral("строка %1: строка длиннее %2 байт")
                                 .arg(before + 3)
-                                .arg(MarketListReader::MaxLineBytes)),
+                                .arg(ReaderSizes().lineLimit)),
              qPrintable(error));
     QCOMPARE(m_table.size(), before);
 }
@@ -682,7 +693,7 @@ void MarketListReaderTest::deviceErrors()
     // An end met while the stretch before it is still being read counts that stretch's lines.
     const int longCount = 200000;
     const QByteArray longList = cp1251(players(longCount));
-    QVERIFY(longList.size() > MarketListReader::StretchBytes);
+    QVERIFY(longList.size() > ReaderSizes().stretchBytes);
     ChunkedDevice longDevice(longList, 1 << 20, ending);
     m_table = PlayerTable();
     QCOMPARE(load(longDevice, QStringLiteral("поток")), longMessage);
@@ -805,7 +816,7 @@ void MarketListReaderTest::endlessInput()
         }
     }));
     QCOMPARE(*error, QStringLiteral("Файл \"/dev/zero\", строка 1: строка длиннее %1 байт")
-                         .arg(MarketListReader::MaxLineBytes));
+                         .arg(ReaderSizes().lineLimit));
 }
 
 void MarketListReaderTest::sameAsLineByLine_data()
@@ -833,7 +844,7 @@ void MarketListReaderTest::sameAsLineByLine()
     QRandomGenerator random(quint32(players + badLine));
     const QByteArray list = randomList(random, players, utf8, badLine);
     if (players > 100000)
-        QVERIFY(list.size() > MarketListReader::StretchBytes);
+        QVERIFY(list.size() > ReaderSizes().stretchBytes);
     const QString error = load(write(list));
 
     static const QStringList letters = {"у", "т", "р", "п", "н", "д", "о", "вг", "с", "ф"};
@@ -895,8 +906,8 @@ void MarketListReaderTest::sameAsLineByLine()
     }
     if (badLine < 0)
         QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(m_table.CountryList.values(), countries);
-    QCOMPARE(m_table.ClubList.values(), clubs);
+    QCOMPARE(listValues(m_table.CountryList), countries);
+    QCOMPARE(listValues(m_table.ClubList), clubs);
     // The columns number their distinct texts in the same order, for queries that rank them.
     for (qsizetype k = 0; k < countries.size(); ++k)
         QCOMPARE(m_table.CountryArr.distinctValue(k), countries[k]);
@@ -907,7 +918,158 @@ void MarketListReaderTest::sameAsLineByLine()
     QCOMPARE(m_table.NameArr.distinctCount(), names.size());
     QCOMPARE(m_table.CountryArr.distinctCount(), countries.size());
     QCOMPARE(m_table.ClubArr.distinctCount(), clubs.size());
+    // Done or failed, a load holds no room beyond its players, the room made for the rest of
+    // the file included.
+    for (const TextColumn *column :
+         {&m_table.NameArr, &m_table.CountryArr, &m_table.ClubArr, &m_table.PosArr, &m_table.AgeArr,
+          &m_table.TalentArr, &m_table.ZPArr, &m_table.PowerArr, &m_table.HealthArr,
+          &m_table.PriceArr, &m_table.SVArr, &m_table.TurArr})
+        QVERIFY(!column->hasMuchSpare());
 }
 
 QTEST_GUILESS_MAIN(MarketListReaderTest)
 #include "MarketListReaderTest.moc"
+
+void MarketListReaderTest::cutList_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<int>("players");
+
+    const QByteArray whole = cp1251(players(300));
+    const QByteArray last = cp1251(record("Последний", QStringList(10, "10"), "14"));
+    QTest::newRow("inside the last field") << whole + last.chopped(2) << 300;
+    QTest::newRow("after the last field") << whole + last.chopped(1) << 300;
+    QTest::newRow("before the abilities") << whole + last.first(30) << 300;
+    QTest::newRow("after a carriage return") << whole + last.chopped(1) + '\r' << 300;
+    QTest::newRow("in the first record") << cp1251(Header) + last.chopped(2) << 0;
+}
+
+// A list that breaks off inside a record line says so and keeps no player with a cut value,
+// from a file or a stream, read in one stretch or in many.
+void MarketListReaderTest::cutList()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(int, players);
+
+    const QString message = QStringLiteral("список обрывается на строке %1, прочитано игроков: %2.")
+                                .arg(players + 3)
+                                .arg(players);
+    const ReaderSizes small = {.blockBytes = 512,
+                               .stretchBytes = 1024,
+                               .leastShareBytes = 256,
+                               .mostThreads = 3,
+                               .lineLimit = 600};
+    for (const ReaderSizes &sizes : {ReaderSizes(), small}) {
+        for (const qsizetype chunk : {qsizetype(list.size()), qsizetype(7)}) {
+            ChunkedDevice device(list, chunk, ChunkedDevice::Ending::End);
+            m_table = PlayerTable();
+            const QString error = load(device, QStringLiteral("список"), sizes);
+            QCOMPARE(error, QStringLiteral("Файл \"список\": ") + message);
+            QCOMPARE(m_table.size(), players);
+            if (players > 0)
+                QCOMPARE(m_table.NameArr[players - 1],
+                         QStringLiteral("Игрок №%1").arg(players - 1));
+        }
+    }
+    m_table = PlayerTable();
+    const QString path = write(list);
+    QCOMPARE(load(path),
+             QStringLiteral("Файл \"%1\": ").arg(QDir::toNativeSeparators(path)) + message);
+    QCOMPARE(m_table.size(), players);
+}
+
+// A pipe whose writer falls silent halfway ends the load with the players read, and says so.
+void MarketListReaderTest::pausedPipe()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray list = cp1251(players(3) + record("Четвёртый"));
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    // The writer holds its end open past the silence the reader waits, then closes it.
+    std::thread writer([&] {
+        (void)!::write(ends[1], list.constData(), size_t(list.size() - 20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(MarketListReader::SilenceMs * 3));
+        ::close(ends[1]);
+    });
+    const QString path = QStringLiteral("/dev/fd/%1").arg(ends[0]);
+    const QString error = load(path);
+    writer.join();
+    ::close(ends[0]);
+    QCOMPARE(error, QStringLiteral("Файл \"%1\": данные не поступают дольше секунды, список "
+                                   "неполон, прочитано игроков: 3.")
+                        .arg(path));
+    QCOMPARE(m_table.size(), 3);
+#else
+    QSKIP("no pipes as files here");
+#endif
+}
+
+#if defined(__GLIBC__) && !defined(MERCAT_SANITIZED)
+static size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+static qint64 addressSpaceBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+#endif
+
+// A list stopped by the memory check gives its memory back: a small list then reads under the
+// same limit.
+void MarketListReaderTest::memoryGivenBack()
+{
+#if defined(__GLIBC__) && !defined(MERCAT_SANITIZED)
+    const QString small = write(cp1251(players(500) + EndLine));
+    // One heap for every thread, as the program keeps under a limit (MemoryReserve::setUpMalloc).
+    mallopt(M_ARENA_MAX, 1);
+    malloc_trim(0);
+    const size_t before = heapInUse();
+    rlimit limit = {};
+    QCOMPARE(getrlimit(RLIMIT_AS, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = rlim_t(addressSpaceBytes() + (qint64(400) << 20));
+
+    // Nothing but the reading under the limit: a failed check would need memory to report.
+    bool stopped = false;
+    qsizetype readBeforeStop = 0;
+    size_t after = 0;
+    QString smallError;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        QSKIP("no address-space limit to be had");
+    {
+        ChunkedDevice endless(cp1251(players(10000)), 1 << 20, ChunkedDevice::Ending::Endless);
+        try {
+            load(endless, QStringLiteral("канал"));
+        } catch (const std::bad_alloc &) {
+            stopped = true;
+        }
+        readBeforeStop = m_table.size();
+        m_table.SetNullArray();
+        malloc_trim(0);
+        after = heapInUse();
+        smallError = load(small);
+    }
+    setrlimit(RLIMIT_AS, &unlimited);
+
+    QVERIFY(stopped);
+    QVERIFY2(readBeforeStop > 100000, qPrintable(QString::number(readBeforeStop)));
+    QVERIFY2(after < before + (size_t(16) << 20),
+             qPrintable(QStringLiteral("%1 MiB in use after, %2 MiB before")
+                            .arg(after >> 20)
+                            .arg(before >> 20)));
+    QCOMPARE(smallError, QString());
+    QCOMPARE(m_table.size(), 500);
+#else
+    QSKIP("address-space limits are tried with glibc's malloc, without the sanitizers");
+#endif
+}

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/PlayerTable.h"
 
-#include "Main/DistinctListModel.h"
+#include "PlayerFixture.h"
 
-#include <QAbstractItemModelTester>
-#include <QCollator>
-#include <QRandomGenerator>
 #include <QTest>
 
 class PlayerTableTest : public QObject
@@ -15,16 +12,9 @@ class PlayerTableTest : public QObject
 private slots:
     void extractData_data();
     void extractData();
-    void cutFieldsAgreesWithExtractData();
-    void setAddArrayAddsEmptyPlayer();
+    void placedPlayersFillEveryColumn();
     void setNullArrayKeepsView();
-    void truncateKeepsFirstPlayers();
     void reserveIsOnlyAHint();
-    void removeLastTakesBackValue();
-    void distinctValues();
-    void sortedValuesFollowRussianOrder();
-    void boxModelListsSortedValues();
-    void orderingGivesUpWhenStopped();
 };
 
 void PlayerTableTest::extractData_data()
@@ -54,44 +44,32 @@ void PlayerTableTest::extractData()
     QCOMPARE(PlayerTable::ExtractData(line, uint8_t(field)), expected);
 }
 
-void PlayerTableTest::cutFieldsAgreesWithExtractData()
-{
-    QRandomGenerator random(7);
-    const QString alphabet = QStringLiteral("ab /Я7");
-    for (int round = 0; round < 2000; ++round) {
-        QString line;
-        const int length = random.bounded(40);
-        for (int i = 0; i < length; ++i)
-            line.append(alphabet[random.bounded(alphabet.size())]);
-        std::array<QStringView, 23> fields;
-        cutFields(line, fields);
-        for (int i = 0; i < 23; ++i)
-            QCOMPARE(fields[i].toString(), PlayerTable::ExtractData(line, uint8_t(i)));
-    }
-}
-
-void PlayerTableTest::setAddArrayAddsEmptyPlayer()
+// Players added stretch after stretch: every column grows by each player, the view stays.
+void PlayerTableTest::placedPlayersFillEveryColumn()
 {
     PlayerTable table;
-    table.SetAddArray();
-    table.NameArr.setLast(u"Иван Петров");
-    table.SVScore.last() = 7;
-    table.SetAddArray();
-    table.ClubArr.setLast(u"Спартак");
+    appendPlayers(table, {{.name = "Иван Петров", .abilities = {25, 0, 0, 0, 0, 0, 0, 22}}});
+    appendPlayers(table, {{.club = "Спартак", .age = "007", .tur = ""}, {.price = "+80"}});
 
-    QCOMPARE(table.size(), 2);
+    QCOMPARE(table.size(), 3);
     for (const TextColumn *column :
          {&table.NameArr, &table.CountryArr, &table.ClubArr, &table.PosArr, &table.AgeArr,
           &table.TalentArr, &table.ZPArr, &table.PowerArr, &table.HealthArr, &table.PriceArr,
           &table.SVArr, &table.TurArr})
-        QCOMPARE(column->size(), 2);
+        QCOMPARE(column->size(), 3);
     QCOMPARE(table.NameArr[0], u"Иван Петров");
-    QCOMPARE(table.NameArr[1], u"");
-    QCOMPARE(table.ClubArr[0], u"");
+    QCOMPARE(table.NameArr[1], u"Игрок");
+    QCOMPARE(table.ClubArr[0], u"Зенит");
     QCOMPARE(table.ClubArr[1], u"Спартак");
-    QCOMPARE(table.SVScore, QList<int32_t>({7, 0}));
+    QCOMPARE(table.AgeArr[1], u"007");
+    QCOMPARE(table.TurArr[1], u"");
+    QCOMPARE(table.TurArr[2], u"5");
+    QCOMPARE(table.PriceArr[2], u"+80");
+    QCOMPARE(table.SVArr[0], u"у25вг22");
+    QCOMPARE(table.SVArr[1], u"");
+    QCOMPARE(table.SVScore, QList<int32_t>({7, 0, 0}));
     QVERIFY(table.ViewIdx.isEmpty());
-    QVERIFY(table.CountryList.isEmpty());
+    QCOMPARE(table.ClubList.size(), 2);
 }
 
 void PlayerTableTest::setNullArrayKeepsView()
@@ -100,128 +78,17 @@ void PlayerTableTest::setNullArrayKeepsView()
     table.SetNullArray();
     QCOMPARE(table.size(), 0);
 
-    table.SetAddArray();
-    table.CheckCountry(u"Россия");
-    table.CheckClub(u"Зенит");
+    addPlayer(table, Player());
     table.showAllPlayers();
     table.MouseRow = 3;
     table.SetNullArray();
     QCOMPARE(table.size(), 0);
     QCOMPARE(table.NameArr.size(), 0);
+    QCOMPARE(table.NameArr.distinctCount(), 0);
     QVERIFY(table.CountryList.isEmpty());
     QVERIFY(table.ClubList.isEmpty());
     QCOMPARE(table.ViewIdx, QList<int32_t>({0}));
     QCOMPARE(table.MouseRow, 3);
-}
-
-void PlayerTableTest::distinctValues()
-{
-    PlayerTable table;
-    QVERIFY(table.CheckCountry(u"Россия"));
-    QCOMPARE(table.CountryList.values(), QStringList({"Россия"}));
-    QVERIFY(!table.CheckCountry(u"Россия"));
-    QVERIFY(table.CheckCountry(u""));
-    QVERIFY(!table.CheckCountry(u""));
-    QCOMPARE(table.CountryList.values(), QStringList({"Россия", ""}));
-
-    QVERIFY(table.CheckClub(u"Спартак"));
-    QVERIFY(table.CheckClub(u"спартак"));
-    QVERIFY(table.CheckClub(u"Спартак "));
-    QVERIFY(!table.CheckClub(u"спартак"));
-    QCOMPARE(table.ClubList.values(), QStringList({"Спартак", "спартак", "Спартак "}));
-    QCOMPARE(table.CountryList.size(), 2);
-
-    // A table put in the place of another keeps its lists on its own columns.
-    table = PlayerTable();
-    QVERIFY(table.ClubList.isEmpty());
-    QVERIFY(table.CheckClub(u"Зенит"));
-    QCOMPARE(table.ClubList.values(), QStringList({"Зенит"}));
-    QCOMPARE(table.ClubArr.distinctValue(0), u"Зенит");
-}
-
-void PlayerTableTest::sortedValuesFollowRussianOrder()
-{
-    // Code unit order would put Ё before А and every Latin letter first.
-    DistinctList list;
-    for (const char16_t *value : {u"Япония", u"Ёлки", u"Бразилия", u"", u"Египет", u"Англия"})
-        list.add(value);
-    QCOMPARE(list.sortedValues(),
-             QStringList({"", "Англия", "Бразилия", "Египет", "Ёлки", "Япония"}));
-    QCOMPARE(list.values().first(), "Япония");
-}
-
-// The box lists an empty item and then what sorting the texts with the collator gives, also
-// for a list long enough to make its collation keys on several threads.
-void PlayerTableTest::boxModelListsSortedValues()
-{
-    QRandomGenerator random(7);
-    const QStringList parts = {"Спартак", "спартак", "Ёлки", "ёж", "Енисей", "Zenit", "zenit",
-                               "Арсенал", " ",       "-",    "2",  "10",     "Ц",     ""};
-    DistinctList list;
-    for (int i = 0; i < 70000; ++i) {
-        list.add(parts[random.bounded(parts.size())] + parts[random.bounded(parts.size())] +
-                 QString::number(random.bounded(20000)));
-    }
-    QStringList expected = list.values();
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
-        const int order = collator.compare(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
-    expected.prepend(QString());
-
-    DistinctListModel model;
-    QAbstractItemModelTester tester(&model);
-    QCOMPARE(model.rowCount(), 1);
-    model.showValues(list);
-    QCOMPARE(model.rowCount(), expected.size());
-    for (int row = 0; row < model.rowCount(); ++row) {
-        if (model.index(row).data().toString() != expected[row])
-            QFAIL(qPrintable(QStringLiteral("row %1: %2, not %3")
-                                 .arg(row)
-                                 .arg(model.index(row).data().toString(), expected[row])));
-    }
-    model.showEmptyItem();
-    QCOMPARE(model.rowCount(), 1);
-    QCOMPARE(model.index(0).data().toString(), QString());
-}
-
-// A box that is given another list stops ordering the old one: a stopped ordering ends at
-// once, empty, and the same list orders in full when not stopped.
-void PlayerTableTest::orderingGivesUpWhenStopped()
-{
-    DistinctList list;
-    for (int i = 0; i < 100'000; ++i)
-        list.add(QStringLiteral("Клуб %1").arg(i));
-    std::atomic<bool> stop = true;
-    QVERIFY(list.sortedOrder(stop).empty());
-    stop = false;
-    QCOMPARE(qsizetype(list.sortedOrder(stop).size()), list.size());
-}
-
-// Taking back the players after the first ones leaves columns that grow on as before.
-void PlayerTableTest::truncateKeepsFirstPlayers()
-{
-    PlayerTable table;
-    for (const char16_t *name : {u"Иван", u"Пауло", u"Ким"}) {
-        table.SetAddArray();
-        table.NameArr.setLast(QStringView(name));
-        table.TurArr.setLast(u"5");
-    }
-    table.ViewIdx = {2, 1, 0};
-    table.truncate(1);
-    QCOMPARE(table.size(), 1);
-    QCOMPARE(table.NameArr.size(), 1);
-    QCOMPARE(table.TurArr.size(), 1);
-    QCOMPARE(table.NameArr[0], u"Иван");
-    QCOMPARE(table.ViewIdx, QList<int32_t>({2, 1, 0}));
-
-    table.SetAddArray();
-    table.NameArr.setLast(u"Ли");
-    QCOMPARE(table.NameArr[1], u"Ли");
-    QCOMPARE(table.TurArr[1], u"");
-    table.truncate(5);
-    QCOMPARE(table.size(), 2);
 }
 
 // Room for more players than memory holds is no error: the table stays as it was.
@@ -231,24 +98,13 @@ void PlayerTableTest::reserveIsOnlyAHint()
     QSKIP("AddressSanitizer ends the process on an impossible allocation instead of throwing");
 #endif
     PlayerTable table;
-    table.SetAddArray();
-    table.NameArr.setLast(u"Иван");
+    addPlayer(table, {.name = "Иван"});
     table.reserve(qsizetype(1) << 60);
     QCOMPARE(table.size(), 1);
     QCOMPARE(table.NameArr[0], u"Иван");
-    table.SetAddArray();
+    addPlayer(table, {.name = "Ли"});
     QCOMPARE(table.NameArr.size(), 2);
-}
-
-void PlayerTableTest::removeLastTakesBackValue()
-{
-    DistinctList list;
-    list.add(u"Россия");
-    list.add(u"Чили");
-    list.removeLast();
-    QCOMPARE(list.values(), QStringList({"Россия"}));
-    QVERIFY(!list.contains(u"Чили"));
-    QVERIFY(list.add(u"Чили"));
+    QCOMPARE(table.NameArr[1], u"Ли");
 }
 
 QTEST_GUILESS_MAIN(PlayerTableTest)

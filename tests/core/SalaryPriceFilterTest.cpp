@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/SalaryPriceFilter.h"
 
-#include "Main/Errors.h"
 #include "PlayerFixture.h"
+#include "platform/Errors.h"
 
 #include <QTest>
 

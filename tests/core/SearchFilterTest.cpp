@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/SearchFilter.h"
 
-#include "Main/Errors.h"
 #include "PlayerFixture.h"
+#include "platform/Errors.h"
 
 #include <QTest>
 
@@ -286,11 +286,18 @@ void SearchFilterTest::longListStopsAtFirstBadPlayer_data()
 void SearchFilterTest::longListStopsAtFirstBadPlayer()
 {
     QFETCH(bool, inFound);
-    PlayerTable table;
     constexpr int Players = 300'000;
-    for (int i = 0; i < Players; ++i)
-        addPlayer(table, {.age = i == 250'000 || i == 180'000 ? "?" : QString::number(i % 40)});
-    table.showAllPlayers();
+    const auto players = [](bool bad) {
+        QList<Player> players;
+        players.reserve(Players);
+        for (int i = 0; i < Players; ++i) {
+            players.append(
+                {.age = bad && (i == 250'000 || i == 180'000) ? "?" : QString::number(i % 40)});
+        }
+        return players;
+    };
+    PlayerTable table;
+    fillTable(table, players(true));
     try {
         searchPlayers(table, SearchTexts{.AgeMin = "30"}, inFound);
         QFAIL("no conversion error");
@@ -305,9 +312,7 @@ void SearchFilterTest::longListStopsAtFirstBadPlayer()
     }
     QCOMPARE(table.FoundIdx, kept);
 
-    table.AgeArr = TextColumn();
-    for (int i = 0; i < Players; ++i)
-        table.AgeArr.append(QString::number(i % 40));
+    fillTable(table, players(false));
     searchPlayers(table, SearchTexts{.AgeMin = "30"}, inFound);
     QCOMPARE(table.ViewIdx.size(), Players / 4);
     QVERIFY(std::is_sorted(table.ViewIdx.begin(), table.ViewIdx.end()));

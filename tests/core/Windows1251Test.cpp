@@ -16,21 +16,13 @@ class Windows1251Test : public QObject
 
 private slots:
     void matchesTheSystemDecoder();
-    void encodesWhatItDecodes();
-    void refusesWhatItCannotEncode();
 };
 
-static QByteArray allBytes()
+void Windows1251Test::matchesTheSystemDecoder()
 {
     QByteArray bytes(256, Qt::Uninitialized);
     for (int b = 0; b < 256; ++b)
         bytes[b] = char(b);
-    return bytes;
-}
-
-void Windows1251Test::matchesTheSystemDecoder()
-{
-    const QByteArray bytes = allBytes();
     const QString ours = Windows1251::decode(bytes);
 #ifdef _WIN32
     std::wstring wide(256, L'\0');
@@ -51,20 +43,6 @@ void Windows1251Test::matchesTheSystemDecoder()
     QCOMPARE(ours[0x98].unicode(), u'\u0098');
     QCOMPARE(ours[0xC0], QChar(u'А'));
     QCOMPARE(ours[0xB8], QChar(u'ё'));
-}
-
-void Windows1251Test::encodesWhatItDecodes()
-{
-    const QByteArray bytes = allBytes();
-    QCOMPARE(Windows1251::encode(Windows1251::decode(bytes)), std::optional<QByteArray>(bytes));
-    QCOMPARE(Windows1251::encode(u"Россия/Зенит"),
-             std::optional<QByteArray>("\xD0\xEE\xF1\xF1\xE8\xFF/\xC7\xE5\xED\xE8\xF2"));
-}
-
-void Windows1251Test::refusesWhatItCannotEncode()
-{
-    QVERIFY(!Windows1251::encode(u"Ελλάδα"));
-    QVERIFY(!Windows1251::encode(u"\u00E9"));
 }
 
 QTEST_GUILESS_MAIN(Windows1251Test)

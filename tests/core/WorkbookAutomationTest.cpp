@@ -16,11 +16,6 @@
 
 namespace {
 
-QString qt(std::u16string_view text)
-{
-    return QString::fromUtf16(text.data(), text.size());
-}
-
 // Stands in for the desktop's program and keeps the files it was handed and the failure it may
 // tell of later.
 struct StandInProgram final : SpreadsheetProgram
@@ -248,7 +243,7 @@ void WorkbookAutomationTest::writerCountsUtf16Units()
     try {
         cell->call(u"Value", InvokeKind::PropertyPut, value);
     } catch (const AutomationError &e) {
-        error = qt(e.text());
+        error = e.text();
     }
     QVERIFY2(fits == error.isEmpty(), qPrintable(error.left(200)));
     if (!fits)
@@ -288,7 +283,7 @@ void WorkbookAutomationTest::writeFailureSaysWhatHappened()
     try {
         exportToExcel(*m_automation, 2000, 14, cell, noProgress, [] {});
     } catch (const AutomationError &error) {
-        text = qt(error.text());
+        text = error.text();
     }
     setrlimit(RLIMIT_FSIZE, &oldLimit);
     std::signal(SIGXFSZ, oldHandler);
@@ -391,7 +386,7 @@ void WorkbookAutomationTest::callsOutsideTheModelFail()
         QFAIL("the call went through");
     } catch (const AutomationError &error) {
         QCOMPARE(error.code(), code);
-        QVERIFY2(qt(error.text()).contains('"' + member + '"'), qPrintable(qt(error.text())));
+        QVERIFY2(error.text().contains('"' + member + '"'), qPrintable(error.text()));
     }
     // A failed call leaves the workbook as it was: nothing is shown or written.
     QVERIFY(m_program->opened.isEmpty());
@@ -408,7 +403,7 @@ void WorkbookAutomationTest::onlyExcelIsThere()
         m_automation->create(u"Word.Application");
         QFAIL("Word was created");
     } catch (const AutomationError &error) {
-        QCOMPARE(qt(error.text()), "Класс не зарегистрирован, ProgID: \"Word.Application\"");
+        QCOMPARE(error.text(), "Класс не зарегистрирован, ProgID: \"Word.Application\"");
         QCOMPARE(error.code(), AutomationCode::ClassNotRegistered);
     }
 }
@@ -533,7 +528,7 @@ void WorkbookAutomationTest::refusedOpeningNamesTheWorkbook()
 {
     QList<QString> late;
     m_automation->reportLateFailures(
-        [&late](const AutomationError &error) { late << qt(error.text()); });
+        [&late](const AutomationError &error) { late << error.text(); });
     const auto exportOne = [this] {
         QString text;
         try {
@@ -541,7 +536,7 @@ void WorkbookAutomationTest::refusedOpeningNamesTheWorkbook()
                 *m_automation, 2, 14, [](int, int) { return QStringLiteral("x"); }, noProgress,
                 [] {});
         } catch (const AutomationError &error) {
-            text = qt(error.text());
+            text = error.text();
         }
         return text;
     };
@@ -613,7 +608,7 @@ void WorkbookAutomationTest::desktopThatFailsIsNamed()
         QVERIFY(program.isRegistered());
         opened = program.open(m_temp.filePath("Mercat.xlsx"), [&failures] { ++failures; });
     } catch (const AutomationError &error) {
-        text = qt(error.text());
+        text = error.text();
     }
     qputenv("PATH", oldPath);
     QVERIFY2(said.isEmpty() ? text.isEmpty() : text.startsWith(said), qPrintable(text));

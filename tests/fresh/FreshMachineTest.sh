@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The README's commands on a fresh Debian 12. A minimal system (debootstrap --variant=minbase
+# The README's run command and the packing of the .deb on a fresh Debian 12. A minimal system (debootstrap --variant=minbase
 # bookworm, from the mirror of this machine's own apt sources) gets an ordinary user with sudo
 # and git and a clone of the repository's HEAD; as that user, scripts/run must build the program
 # and show the sample's 500 players on a virtual X server, and scripts/package must pack the .deb.

@@ -4,11 +4,12 @@
 // every query gives a subset or a reordering of the view, or leaves it alone when it fails.
 
 #include "Main/ColumnSort.h"
-#include "Main/Errors.h"
 #include "Main/MarketListReader.h"
 #include "Main/PlayerTable.h"
 #include "Main/SalaryPriceFilter.h"
 #include "Main/SearchFilter.h"
+#include "platform/Errors.h"
+#include "table/ParallelPass.h"
 
 #include <QBuffer>
 
@@ -50,12 +51,20 @@ private:
     size_t m_at = 0;
 };
 
+// Small sizes, so that inputs of a few KiB cross the reader's blocks, its stretches, the shares
+// of up to three threads and the line limit, which the program's sizes keep from small inputs.
+constexpr ReaderSizes FuzzSizes = {.blockBytes = 512,
+                                   .stretchBytes = 1024,
+                                   .leastShareBytes = 256,
+                                   .mostThreads = 3,
+                                   .lineLimit = 600};
+
 void load(const QByteArray &bytes, PlayerTable &table)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    MarketListReader reader(buffer, QStringLiteral("fuzz.mkl"));
+    MarketListReader reader(buffer, QStringLiteral("fuzz.mkl"), {}, FuzzSizes);
     reader.readHeader();
     reader.readPlayers(table);
 }
@@ -166,6 +175,14 @@ void filter(PlayerTable &table, Parameters &p)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // The fuzzer's workers share the cores: threads that look long for their next pass would
+    // keep the other workers from them.
+    setSpinTime(std::chrono::microseconds(5));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,7 +2,7 @@
 #pragma once
 
 // Cell texts that a spreadsheet, its file format or XML reads as something else, for the tests
-// of both automation back ends. Plain C++, so that the Windows tests can include it without Qt.
+// of both automation back ends, as UTF-16 views, the form in which a text array takes them.
 
 #include <string_view>
 

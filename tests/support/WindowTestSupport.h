@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Main/PlayerGrid.h"
-#include "platform/Windows1251.h"
+#include "Windows1251Encoder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -97,7 +97,7 @@ inline QString writeMarketList(const QTemporaryDir &dir, const QStringList &reco
     QStringList lines = {QStringLiteral("Торнео"), secondLine};
     lines << records << QStringLiteral("-999/");
     const QByteArray bytes =
-        Windows1251::encode(lines.join(QStringLiteral("\r\n")) + "\r\n").value();
+        encodeWindows1251(lines.join(QStringLiteral("\r\n")) + "\r\n").value();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));

@@ -2,6 +2,7 @@
 #include "About/About.h"
 #include "About/AboutSettings.h"
 #include "Main/Main.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 #include "widgets/WindowLook.h"
 
@@ -38,7 +39,7 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-class AboutWindowTest final : public QObject
+class AboutWindowTest final : public WindowTestFixture
 {
     Q_OBJECT
 
@@ -64,16 +65,13 @@ private:
         return widget;
     }
 
-    std::unique_ptr<TFormMercat> m_form;
     TFormAbout *m_about = nullptr;
     LinkCatcher m_links;
 };
 
 void AboutWindowTest::init()
 {
-    m_form = std::make_unique<TFormMercat>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    showForm();
     m_about = m_form->findChild<TFormAbout *>();
     QVERIFY(m_about);
     m_links.opened.clear();
@@ -85,7 +83,7 @@ void AboutWindowTest::cleanup()
 {
     for (const QString &scheme : LinkSchemes)
         QDesktopServices::unsetUrlHandler(scheme);
-    m_form.reset();
+    WindowTestFixture::cleanup();
 }
 
 void AboutWindowTest::opensModal_data()

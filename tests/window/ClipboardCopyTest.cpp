@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/Main.h"
 #include "Main/PlayerGrid.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>
@@ -31,13 +32,12 @@ void putEarlierContent()
 
 } // namespace
 
-class ClipboardCopyTest final : public QObject
+class ClipboardCopyTest final : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void copies_data();
     void copies();
@@ -50,22 +50,14 @@ private:
     void clickCell(int column, int row);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TFormMercat> m_form;
     PlayerGrid *m_grid = nullptr;
 };
 
 void ClipboardCopyTest::init()
 {
-    m_form = std::make_unique<TFormMercat>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    showForm();
     m_grid = m_form->grid();
     putEarlierContent();
-}
-
-void ClipboardCopyTest::cleanup()
-{
-    m_form.reset();
 }
 
 void ClipboardCopyTest::clickCell(int column, int row)

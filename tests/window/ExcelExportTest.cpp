@@ -3,6 +3,7 @@
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -90,7 +91,7 @@ public:
         m_recorder.snapshot();
         if (m_recorder.failAt == qt(member)) {
             m_recorder.calls << line + " failed";
-            throw AutomationError(u"Книга защищена.", AutomationCode::Fail);
+            throw AutomationError(QStringLiteral("Книга защищена."), AutomationCode::Fail);
         }
         for (const Argument &argument : arguments) {
             if (const auto *array = std::get_if<TextArrayRef>(&argument)) {
@@ -139,7 +140,8 @@ public:
         m_recorder.snapshot();
         if (m_recorder.failAt == "create") {
             m_recorder.calls << "create " + qt(progId) + " failed";
-            throw AutomationError::creation(u"Сервер не отвечает", progId, AutomationCode::Fail);
+            throw AutomationError::creation(QStringLiteral("Сервер не отвечает"), progId,
+                                            AutomationCode::Fail);
         }
         auto object = std::make_unique<RecordedObject>(m_recorder);
         m_recorder.calls << "create " + qt(progId) + " -> #1";
@@ -193,13 +195,12 @@ public:
 
 } // namespace
 
-class ExcelExportTest : public QObject
+class ExcelExportTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void exportsGridInTwelveCalls_data();
     void exportsGridInTwelveCalls();
@@ -216,7 +217,6 @@ private slots:
 private:
     QLabel *panel0() const { return m_form->findChild<QLabel *>("StatusPanel0"); }
 
-    std::unique_ptr<TFormMercat> m_form;
     Recorder m_recorder;
     PaintCounter m_paints;
 };
@@ -224,21 +224,15 @@ private:
 void ExcelExportTest::init()
 {
     m_recorder = Recorder();
-    m_form = std::make_unique<TFormMercat>();
-    m_form->automation = std::make_unique<RecordingAutomation>(m_recorder);
-    m_recorder.panel = [this] { return m_form->panelText(0); };
     m_paints.count = 0;
     m_paints.painted.clear();
-    m_paints.panel = [this] { return m_form->panelText(0); };
-    m_form->findChild<QStatusBar *>("StatusBar1")->installEventFilter(&m_paints);
     m_recorder.paintCount = [this] { return m_paints.count; };
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-}
-
-void ExcelExportTest::cleanup()
-{
-    m_form.reset();
+    showForm([this](TFormMercat &form) {
+        form.automation = std::make_unique<RecordingAutomation>(m_recorder);
+        m_recorder.panel = [&form] { return form.panelText(0); };
+        m_paints.panel = [&form] { return form.panelText(0); };
+        form.findChild<QStatusBar *>("StatusBar1")->installEventFilter(&m_paints);
+    });
 }
 
 void ExcelExportTest::exportsGridInTwelveCalls_data()
@@ -382,10 +376,12 @@ void ExcelExportTest::viewMustFitOneSheet()
 {
     QFETCH(int, players);
     QFETCH(bool, fits);
+    // The model's rules are checked on the other tests' small views; a million rows would take
+    // the checker seconds.
+    m_modelTester.reset();
 
     PlayerTable &table = m_form->table();
-    for (int i = 0; i < players; ++i)
-        table.SetAddArray();
+    appendPlayers(table, QList<Player>(players));
     table.showAllPlayers();
     m_form->FindDataOut();
     panel0()->setText("Поиск ...");
@@ -481,7 +477,8 @@ void ExcelExportTest::lateFailureIsShown()
     QVERIFY(boxes.shown.isEmpty());
     QVERIFY(m_recorder.lateFailure);
 
-    m_recorder.lateFailure(AutomationError(u"Книгу не открыть.", AutomationCode::Fail));
+    m_recorder.lateFailure(
+        AutomationError(QStringLiteral("Книгу не открыть."), AutomationCode::Fail));
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].text, "Книгу не открыть.");
     QCOMPARE(boxes.shown[0].icon, QMessageBox::Critical);

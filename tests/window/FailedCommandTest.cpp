@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Main/Errors.h"
 #include "Main/Main.h"
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
+#include "platform/Errors.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -47,42 +48,20 @@ const QString OutOfMemoryText =
 
 // Whatever makes a command fail halfway, the grid shows afterwards a view of players that the
 // table holds, and the status bar counts it.
-class FailedCommandTest : public QObject
+class FailedCommandTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void failedCommandLeavesShownView_data();
     void failedCommandLeavesShownView();
     void listWithSparseTailAfterLargerList();
 
 private:
-    void open(const QString &path);
     void verifyConsistent();
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TFormMercat> m_form;
 };
-
-void FailedCommandTest::init()
-{
-    m_form = std::make_unique<TFormMercat>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-}
-
-void FailedCommandTest::cleanup()
-{
-    m_form.reset();
-}
-
-void FailedCommandTest::open(const QString &path)
-{
-    m_form->askMarketListFile = [path](QWidget *) { return path; };
-    childOf<QAction>(m_form.get(), "NOpen")->trigger();
-}
 
 void FailedCommandTest::verifyConsistent()
 {
@@ -161,7 +140,7 @@ void FailedCommandTest::listWithSparseTailAfterLargerList()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     const QStringList lines = QStringList({"Торнео", "Сезон 27, тур 14"}) + records(5000);
-    file.write(Windows1251::encode(lines.join("\r\n") + "\r\n").value());
+    file.write(encodeWindows1251(lines.join("\r\n") + "\r\n").value());
     file.close();
     if (!file.resize(qint64(200) << 30))
         QSKIP("the file system holds no sparse file of 200 GiB");

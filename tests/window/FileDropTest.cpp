@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/Main.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>
@@ -34,14 +35,11 @@ struct Outcome
 
 } // namespace
 
-class FileDropTest : public QObject
+class FileDropTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void dropOpensFirstFile_data();
     void dropOpensFirstFile();
     void refusesWhatIsNoLocalFile_data();
@@ -50,37 +48,12 @@ private slots:
     void dropFailsAsOpenFails();
 
 private:
-    void newForm();
     // Drags the data over the window and drops it, as a file manager does.
     DropResult dragAndDrop(const QMimeData &data);
     Outcome outcome(const MessageBoxCatcher &catcher) const;
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TFormMercat> m_form;
-    int m_dialogCalls = 0;
 };
-
-void FileDropTest::init()
-{
-    newForm();
-}
-
-void FileDropTest::cleanup()
-{
-    m_form.reset();
-}
-
-void FileDropTest::newForm()
-{
-    m_form = std::make_unique<TFormMercat>();
-    m_dialogCalls = 0;
-    m_form->askMarketListFile = [this](QWidget *) {
-        ++m_dialogCalls;
-        return QString();
-    };
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-}
 
 DropResult FileDropTest::dragAndDrop(const QMimeData &data)
 {
@@ -193,13 +166,12 @@ void FileDropTest::dropFailsAsOpenFails()
     Outcome opened;
     {
         MessageBoxCatcher catcher;
-        m_form->askMarketListFile = [path](QWidget *) { return path; };
-        childOf<QAction>(m_form.get(), "NOpen")->trigger();
+        open(path);
         opened = outcome(catcher);
     }
     QCOMPARE(opened.messages.size(), 1);
 
-    newForm();
+    showForm();
     MessageBoxCatcher catcher;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});

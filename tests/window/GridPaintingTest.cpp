@@ -3,6 +3,7 @@
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 #include "widgets/ImageList.h"
 
@@ -30,13 +31,12 @@ int largestDistance(const QImage &a, const QImage &b)
 
 } // namespace
 
-class GridPaintingTest : public QObject
+class GridPaintingTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void rowColours();
     void currentCellMoves();
@@ -57,21 +57,13 @@ private:
     QColor pixel(int column, int row, QPoint offset = QPoint(1, 1)) const;
     QColor buttonFace() const { return m_form->palette().color(QPalette::Button); }
 
-    std::unique_ptr<TFormMercat> m_form;
     PlayerGrid *m_grid = nullptr;
 };
 
 void GridPaintingTest::init()
 {
-    m_form = std::make_unique<TFormMercat>();
+    showForm();
     m_grid = m_form->grid();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-}
-
-void GridPaintingTest::cleanup()
-{
-    m_form.reset();
 }
 
 void GridPaintingTest::show(const QList<Player> &players)

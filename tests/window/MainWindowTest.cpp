@@ -3,6 +3,7 @@
 #include "Main/Main.h"
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 #include "widgets/WindowPlacement.h"
 
@@ -47,19 +48,18 @@ public:
     bool isInstalled(std::u16string_view) override { return false; }
     std::unique_ptr<AutomationObject> create(std::u16string_view) override
     {
-        throw AutomationError(u"not installed", AutomationCode::ClassNotRegistered);
+        throw AutomationError(QStringLiteral("not installed"), AutomationCode::ClassNotRegistered);
     }
 };
 
 } // namespace
 
-class MainWindowTest : public QObject
+class MainWindowTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void startState();
     void layout_data();
@@ -93,43 +93,14 @@ private slots:
     void clockFormat();
 
 private:
-    template <typename T> T *child(const char *name) const
-    {
-        return childOf<T>(m_form.get(), name);
-    }
-    void open(const QString &path);
     QStringList comboItems(const char *name) const;
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TFormMercat> m_form;
-    int m_dialogCalls = 0;
 };
 
 void MainWindowTest::init()
 {
-    m_form = std::make_unique<TFormMercat>();
-    m_form->automation = std::make_unique<NoSpreadsheetProgram>();
-    m_dialogCalls = 0;
-    m_form->askMarketListFile = [this](QWidget *) {
-        ++m_dialogCalls;
-        return QString();
-    };
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-}
-
-void MainWindowTest::cleanup()
-{
-    m_form.reset();
-}
-
-void MainWindowTest::open(const QString &path)
-{
-    m_form->askMarketListFile = [this, path](QWidget *) {
-        ++m_dialogCalls;
-        return path;
-    };
-    child<QAction>("NOpen")->trigger();
+    showForm([](TFormMercat &form) { form.automation = std::make_unique<NoSpreadsheetProgram>(); });
 }
 
 QStringList MainWindowTest::comboItems(const char *name) const

@@ -2,6 +2,7 @@
 #include "Info/Info.h"
 #include "Main/Main.h"
 #include "Main/PlayerGrid.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractButton>
@@ -70,13 +71,12 @@ enum class Gesture
 
 Q_DECLARE_METATYPE(Gesture)
 
-class PlayerCardTest final : public QObject
+class PlayerCardTest final : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void cardWindow();
     void layout_data();
@@ -99,25 +99,17 @@ private:
     void clickCell(int column, int row);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TFormMercat> m_form;
     TFormInfo *m_card = nullptr;
     PlayerGrid *m_grid = nullptr;
 };
 
 void PlayerCardTest::init()
 {
-    m_form = std::make_unique<TFormMercat>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    showForm();
     m_card = m_form->findChild<TFormInfo *>();
     QVERIFY(m_card);
     m_grid = m_form->grid();
     m_grid->setFocus();
-}
-
-void PlayerCardTest::cleanup()
-{
-    m_form.reset();
 }
 
 void PlayerCardTest::openSampleList()

@@ -3,6 +3,7 @@
 #include "Main/PlayerGrid.h"
 #include "Main/PlayerGridModel.h"
 #include "PlayerFixture.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>
@@ -18,13 +19,12 @@
 
 Q_DECLARE_METATYPE(Player)
 
-class QueryCommandsTest : public QObject
+class QueryCommandsTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void searchCommand();
     void searchInFoundKeepsSortedOrder();
@@ -43,30 +43,18 @@ private slots:
     void failureNamesPlayerAndColumn();
 
 private:
-    template <typename T> T *child(const char *name) const
-    {
-        return childOf<T>(m_form.get(), name);
-    }
     void show(const QList<Player> &players);
     void press(int column, int row);
     void checkGridShowsView() const;
     QString header(int column) const { return m_grid->cellText(column, 0); }
 
-    std::unique_ptr<TFormMercat> m_form;
     PlayerGrid *m_grid = nullptr;
 };
 
 void QueryCommandsTest::init()
 {
-    m_form = std::make_unique<TFormMercat>();
+    showForm();
     m_grid = m_form->grid();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-}
-
-void QueryCommandsTest::cleanup()
-{
-    m_form.reset();
 }
 
 void QueryCommandsTest::show(const QList<Player> &players)

@@ -2,6 +2,7 @@
 #include "Main/Main.h"
 #include "Main/PlayerGrid.h"
 #include "PlayerFixture.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractItemView>
@@ -53,14 +54,11 @@ void turnWheel(QWidget *control, int notches)
 
 } // namespace
 
-class SearchFormTest : public QObject
+class SearchFormTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void emptiedFieldCountsAsZero_data();
     void emptiedFieldCountsAsZero();
     void numberPastMaximumCountsAsMaximum_data();
@@ -69,27 +67,7 @@ private slots:
     void wheelChangesOnlyTheFocusedControl();
     void listsScrollAndLookAsThePositionList_data();
     void listsScrollAndLookAsThePositionList();
-
-private:
-    template <typename T> T *child(const QString &name) const
-    {
-        return childOf<T>(m_form.get(), qPrintable(name));
-    }
-
-    std::unique_ptr<TFormMercat> m_form;
 };
-
-void SearchFormTest::init()
-{
-    m_form = std::make_unique<TFormMercat>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-}
-
-void SearchFormTest::cleanup()
-{
-    m_form.reset();
-}
 
 void SearchFormTest::emptiedFieldCountsAsZero_data()
 {

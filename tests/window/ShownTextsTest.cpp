@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Info/Info.h"
 #include "Main/Main.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>
@@ -11,14 +12,11 @@
 
 // Texts that come from a market list or its file name reach the user as they stand: none of
 // them is read as markup, wherever the window shows it.
-class ShownTextsTest : public QObject
+class ShownTextsTest : public WindowTestFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void statusPanels_data();
     void statusPanels();
     void cardHints_data();
@@ -27,29 +25,8 @@ private slots:
     void errorMessages();
 
 private:
-    void open(const QString &path);
-
     QTemporaryDir m_dir;
-    std::unique_ptr<TFormMercat> m_form;
 };
-
-void ShownTextsTest::init()
-{
-    m_form = std::make_unique<TFormMercat>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-}
-
-void ShownTextsTest::cleanup()
-{
-    m_form.reset();
-}
-
-void ShownTextsTest::open(const QString &path)
-{
-    m_form->askMarketListFile = [path](QWidget *) { return path; };
-    childOf<QAction>(m_form.get(), "NOpen")->trigger();
-}
 
 void ShownTextsTest::statusPanels_data()
 {

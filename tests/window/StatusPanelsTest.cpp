@@ -47,7 +47,7 @@ void StatusPanelsTest::slowSourceShowsHowFarTheLoadIs()
     std::thread writer([&] {
         const int out = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
         const auto put = [out](const QString &line) {
-            const QByteArray bytes = Windows1251::encode(line + u'\n').value();
+            const QByteArray bytes = encodeWindows1251(line + u'\n').value();
             return ::write(out, bytes.constData(), size_t(bytes.size())) == bytes.size();
         };
         bool written = put(QStringLiteral("Торнео")) && put(QStringLiteral("Сезон 27"));

@@ -2,13 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copies a player row with Ctrl+W in the real program on a virtual X server, then reads the
 # clipboard back from another process, as a spreadsheet that pastes it would.
-# Usage: ClipboardXvfbTest.sh PATH-TO-Mercat
-# Exits 77 (skipped) where Xvfb, xdotool or xclip is missing; scripts/install-deps installs them.
+# Usage: tests/OnXvfb.sh ClipboardXvfbTest.sh PATH-TO-Mercat
+# Exits 77 (skipped) where xdotool or xclip is missing; scripts/install-deps installs them.
 set -eu
 
 program=$1
 
-for tool in Xvfb xdotool xclip iconv; do
+for tool in xdotool xclip iconv; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIP: $tool not found"
         exit 77
@@ -16,11 +16,9 @@ for tool in Xvfb xdotool xclip iconv; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
 mercat_pid=""
 cleanup() {
     if [ -n "$mercat_pid" ]; then kill "$mercat_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,21 +32,6 @@ fail() {
     exit 1
 }
 
-# Xvfb chooses a free display and writes its number once it takes connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-tries=0
-until [ -s "$work/display" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || fail "Xvfb did not start"
-    sleep 0.1
-done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-# Its own runtime folder too, where Qt and the desktop's services keep their sockets.
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-
 # The market list as the game writes it: Windows-1251, lines ending in CR LF.
 printf '%s\r\n' \
     'Торнео' \
@@ -57,7 +40,7 @@ printf '%s\r\n' \
     '100002/Пауло Силва/Бразилия/Сантос/ЛФ/27/75/48/81/90/0/4100/10/10/22/10/10/10/10/10/10/31/12' \
     '-999/' | iconv -f UTF-8 -t WINDOWS-1251 >"$work/market.mkl"
 
-QT_QPA_PLATFORM=xcb "$program" "$work/market.mkl" >"$work/mercat.log" 2>&1 &
+"$program" "$work/market.mkl" >"$work/mercat.log" 2>&1 &
 mercat_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$mercat_pid" --name 'Меркат' |
     head -n 1) || fail "the main window did not show"

@@ -2,6 +2,7 @@
 #include "Info/CountryTable.h"
 #include "Info/Info.h"
 #include "Main/Main.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QLabel>
@@ -13,13 +14,17 @@
 
 // The main window and the player card on a screen scaled as laptops and large screens are
 // (QT_SCALE_FACTOR of the test run): grabbed at the screen's pixels, with sharp pictures.
-class HighDpiTest : public QObject
+class HighDpiTest : public WindowTestFixture
 {
     Q_OBJECT
 
+public:
+    HighDpiTest()
+        : WindowTestFixture(Lifetime::TestCase)
+    {}
+
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void mainWindowFitsTheScreen();
     void focusFrameShows();
     void flagCellShowsTheSharpPicture();
@@ -27,7 +32,6 @@ private slots:
     void otherPicturesComeInBothSizes();
 
 private:
-    std::unique_ptr<TFormMercat> m_form;
     QTemporaryDir m_dir;
     qreal m_scale = 1;
 };
@@ -102,16 +106,9 @@ void HighDpiTest::initTestCase()
     m_scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
     if (m_scale <= 1)
         QSKIP("needs QT_SCALE_FACTOR above 1, as the test run sets it");
-    m_form = std::make_unique<TFormMercat>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    showForm();
     m_form->openMarketList(writeMarketList(m_dir, samplePlayers()));
     QCOMPARE(m_form->grid()->rowCountWithHeader(), 4);
-}
-
-void HighDpiTest::cleanupTestCase()
-{
-    m_form.reset();
 }
 
 // The designed size where it fits the screen, else as tall as the screen, the status bar on it;

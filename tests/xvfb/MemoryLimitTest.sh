@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the program on a large generated list under address-space limits (prlimit --as), as a
 # machine with little memory would: it must load the list or say that memory is short, then
-# answer F2 and end with F10 and status 0; under a limit too small to start, it must say so on
+# answer F2 and end with F10 and status 0; after an endless pipe runs it out of memory, the sample
+# must open with F3; under a limit too small to start, it must say so on
 # standard error and exit non-zero. Runs under OnXvfb.sh, which gives it an X display.
 # Usage: MemoryLimitTest.sh PROGRAM GENERATOR WORK_FOLDER
 set -eu
@@ -35,15 +36,16 @@ for limit in 1000000000 600000000 250000000; do
     echo "PASS: $case ($( [ "$boxes" -gt 1 ] && echo "said memory is short" || echo "loaded"))"
 done
 
-# A pipe that never ends: read until memory runs out, then the same message.
-case="endless pipe, limit 400000000"
+# A pipe that never ends: read until memory runs out, then the same message; the memory it
+# took is given back, so that F3 then opens its dialog and the sample.
+case="endless pipe, limit 1200000000"
 fifo="$work/endless.mkl"
 rm -f "$fifo"
 mkfifo "$fifo"
 record=$(sed -n 3p "$list" | tr -d '\r')
 (printf 'Торнео\nСезон\n'; yes "$record") >"$fifo" 2>/dev/null &
 writer=$!
-run prlimit --as=400000000 -- "$program" "$fifo"
+run prlimit --as=1200000000 -- "$program" "$fifo"
 sleep 2
 wait_until_idle
 alive "reading the pipe"
@@ -51,9 +53,20 @@ alive "reading the pipe"
 press Return
 sleep 1
 alive "after the message"
-answers_and_exits
 kill "$writer" 2>/dev/null || true
-echo "PASS: $case (said memory is short)"
+sample=$(cd "$(dirname "$0")/../../examples" && pwd)/sample.mkl
+press F3
+sleep 2
+[ "$(windows | wc -l)" -gt 1 ] || { echo "FAIL: $case: F3 opened no dialog"; exit 1; }
+xdotool type --delay 20 "$sample"
+press Return
+sleep 1
+wait_until_idle
+alive "opening the sample"
+[ "$(windows | wc -l)" -eq 1 ] ||
+    { echo "FAIL: $case: the sample did not open (a dialog or a message is left)"; exit 1; }
+answers_and_exits
+echo "PASS: $case (said memory is short, then opened the sample)"
 
 # Too little to start Qt at all: a message on standard error and a non-zero status, at once.
 case="limit 120000000"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/Main.h"
 #include "PlayerFixture.h"
+#include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QFrame>
@@ -12,20 +13,21 @@
 #include <QWindow>
 
 // Where the windows open on a real X server, with a window manager's frames or without.
-class WindowPlacementTest : public QObject
+class WindowPlacementTest : public WindowTestFixture
 {
     Q_OBJECT
 
+public:
+    WindowPlacementTest()
+        : WindowTestFixture(Lifetime::TestCase)
+    {}
+
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void mainWindowFitsTheWorkArea();
     void sideWindowOpensCentredEveryTime_data();
     void sideWindowOpensCentredEveryTime();
     void messageBoxOpensOverTheWindow();
-
-private:
-    std::unique_ptr<TFormMercat> m_form;
 };
 
 namespace {
@@ -63,17 +65,11 @@ bool centredOnScreen(const QRect &frame, const QWidget *window)
 
 void WindowPlacementTest::initTestCase()
 {
-    m_form = std::make_unique<TFormMercat>();
     // More players than any of the screens shows at once.
-    addPlayers(m_form->table(), 100);
-    m_form->FindDataOut();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-}
-
-void WindowPlacementTest::cleanupTestCase()
-{
-    m_form.reset();
+    showForm([](TFormMercat &form) {
+        addPlayers(form.table(), 100);
+        form.FindDataOut();
+    });
 }
 
 // The designed window where it fits with its frame; else, along each side where it does not, as

@@ -18,7 +18,8 @@ std::u16string_view view(const QString &text)
 
 } // namespace
 
-class TextArrayTest : public QObject
+// The text arrays in which the export hands its cells to either back end.
+class AutomationTest final : public QObject
 {
     Q_OBJECT
 
@@ -32,7 +33,7 @@ private slots:
     void streamedWindowStopsWhenFull();
 };
 
-void TextArrayTest::cellsReadBackAcrossBlocks()
+void AutomationTest::cellsReadBackAcrossBlocks()
 {
     // Cells of 2 MB in UTF-8, short ones and empty ones: several of them do not fit behind
     // the one before and start a block of their own.
@@ -55,7 +56,7 @@ void TextArrayTest::cellsReadBackAcrossBlocks()
     }
 }
 
-void TextArrayTest::textsBecomeUtf8_data()
+void AutomationTest::textsBecomeUtf8_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("utf8");
@@ -67,7 +68,7 @@ void TextArrayTest::textsBecomeUtf8_data()
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("\xEF\xBF\xBD");
 }
 
-void TextArrayTest::textsBecomeUtf8()
+void AutomationTest::textsBecomeUtf8()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, utf8);
@@ -78,7 +79,7 @@ void TextArrayTest::textsBecomeUtf8()
     QCOMPARE(texts.at(1, 2).size(), std::size_t(0));
 }
 
-void TextArrayTest::copiesShareUntilOneAppends()
+void AutomationTest::copiesShareUntilOneAppends()
 {
     TextArray first(2, 1);
     first.append(u"Иван");
@@ -89,7 +90,7 @@ void TextArrayTest::copiesShareUntilOneAppends()
     QCOMPARE(qt(first.at(2, 1)), "Пётр");
 }
 
-void TextArrayTest::noCellPastTheLast()
+void AutomationTest::noCellPastTheLast()
 {
     TextArray texts(1, 1);
     texts.append(u"1");
@@ -97,7 +98,7 @@ void TextArrayTest::noCellPastTheLast()
     QCOMPARE(qt(texts.at(1, 1)), "1");
 }
 
-void TextArrayTest::streamedArrayReadsWindowsAsAsked()
+void AutomationTest::streamedArrayReadsWindowsAsAsked()
 {
     const int32_t rows = TextArray::WindowRows * 2 + 5;
     QList<QPair<int32_t, int32_t>> asked;
@@ -127,7 +128,7 @@ void TextArrayTest::streamedArrayReadsWindowsAsAsked()
 }
 
 // Rows of a megabyte each: a window holds a few MiB of them, not a few thousand rows.
-void TextArrayTest::streamedWindowStopsWhenFull()
+void AutomationTest::streamedWindowStopsWhenFull()
 {
     const int32_t rows = 30;
     const auto cell = [](int32_t r) { return QString(1000000, QChar(u'a' + r % 26)); };
@@ -148,5 +149,5 @@ void TextArrayTest::streamedWindowStopsWhenFull()
     }
 }
 
-QTEST_GUILESS_MAIN(TextArrayTest)
-#include "TextArrayTest.moc"
+QTEST_GUILESS_MAIN(AutomationTest)
+#include "AutomationTest.moc"
