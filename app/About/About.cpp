@@ -4,10 +4,10 @@
 #include "About/AboutSettings.h"
 #include "ui_About.h"
 #include "widgets/ImageList.h"
+#include "widgets/LinkLabel.h"
 
 #include <QDesktopServices>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
 
@@ -48,46 +48,38 @@ TFormAbout::TFormAbout(QWidget *parent)
 
     // The window's font is wider than the one the layout was drawn for: labels take the width
     // of their text, and the game's name follows the description as the end of its phrase.
-    for (QLabel *label : {ui->ProductName, ui->Label3, ui->Version, ui->LabelAuthor, ui->Label2,
-                          ui->Label1, ui->Comments})
+    for (QLabel *label :
+         std::initializer_list<QLabel *>{ui->ProductName, ui->Label3, ui->Version, ui->LabelAuthor,
+                                         ui->Label2, ui->Label1, ui->Comments})
         fitToText(label);
     ui->Label3->move(ui->ProductName->geometry().right() + 1 +
                          fontMetrics().horizontalAdvance(QLatin1Char(' ')),
                      ui->ProductName->y());
 
-    for (QLabel *link : {ui->Label3, ui->Label2, ui->Comments}) {
+    for (LinkLabel *link : {ui->Label3, ui->Label2, ui->Comments}) {
         QPalette colours = link->palette();
         colours.setColor(QPalette::WindowText, colours.color(QPalette::Highlight));
         link->setPalette(colours);
-        link->installEventFilter(this);
     }
     QPalette background = ui->Comments->palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));
     ui->Comments->setPalette(background);
+    connect(ui->Comments, &LinkLabel::clicked, this, &TFormAbout::CommentsClick);
+    connect(ui->Label3, &LinkLabel::clicked, this, &TFormAbout::Label3Click);
+    connect(ui->Label2, &LinkLabel::clicked, this, &TFormAbout::Label2Click);
+
+    // A screen reader reads a dialog's description when it opens, and of its labels only those of
+    // three words or more: the window's texts in the order they are read.
+    setAccessibleDescription(QStringList{ui->ProductName->text() + u' ' + ui->Label3->text(),
+                                         ui->Version->text(),
+                                         ui->LabelAuthor->text() + u' ' + ui->Label2->text(),
+                                         ui->Label1->text() + u' ' + ui->Comments->text()}
+                                 .join(QStringLiteral(", ")));
 
     connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TFormAbout::~TFormAbout() = default;
-
-bool TFormAbout::eventFilter(QObject *watched, QEvent *event)
-{
-    // A link opens when the left button is let go over it, as a click on a button does.
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const auto *label = qobject_cast<QLabel *>(watched);
-        if (label && mouse->button() == Qt::LeftButton &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (label == ui->Comments)
-                CommentsClick();
-            else if (label == ui->Label3)
-                Label3Click();
-            else if (label == ui->Label2)
-                Label2Click();
-        }
-    }
-    return FixedDialog::eventFilter(watched, event);
-}
 
 void TFormAbout::CommentsClick()
 {

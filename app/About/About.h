@@ -23,9 +23,6 @@ public:
     void Label3Click();
     void Label2Click();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::unique_ptr<Ui::TFormAbout> ui;
 };

@@ -9,7 +9,6 @@
 namespace Ui {
 class TFormInfo;
 }
-class QLabel;
 
 // The player card: the values of one grid row with a large flag and a picture of the player's
 // position group. Made once at start and shown modally for each player.
@@ -24,14 +23,14 @@ public:
     // Puts the text of a grid column where the card shows it: in a value label, or in the hint
     // of the position picture (column 1) or of the flag (column 4); column 3 has no place here.
     void setCell(int gridColumn, const QString &text);
+    // The card's captions and values, name first, as one text a screen reader reads.
+    QString contentsText() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void FormShow();
-    QLabel *valueLabel(int gridColumn) const;
-    void fitToText(QLabel *label) const;
 
     std::unique_ptr<Ui::TFormInfo> ui;
     ImageList ImageListFlag;

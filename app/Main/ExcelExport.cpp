@@ -18,13 +18,14 @@ bool TFormMercat::IsOLEObjectInstalled(const QString &Name)
 
 void TFormMercat::ToolButtonExcelClick()
 {
-    checkFitsWorksheet(m_table.ViewIdx.size());
     if (!IsOLEObjectInstalled(QString::fromUtf16(ExcelApplication))) {
         QMessageBox box(QMessageBox::NoIcon, windowTitle(), QStringLiteral("Excel не установлен."),
                         QMessageBox::Ok, this);
         box.exec();
         return;
     }
+    // Refused before the progress text, which the automation's own failures leave standing.
+    checkFitsWorksheet(m_table.ViewIdx.size());
     ProgressPanel panel(m_panels[0], exportProgressMilliseconds);
     panel.start(QStringLiteral("Экспорт ..."));
 

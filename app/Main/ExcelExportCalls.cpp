@@ -30,8 +30,11 @@ void put(AutomationObject &object, std::u16string_view member, Argument value)
     // A name that is itself too long is cut, so that the message stays readable.
     constexpr qsizetype ShownName = 40;
     QString name = cellText(2, row);
-    if (name.size() > ShownName)
-        name = name.left(ShownName) + u'…';
+    if (name.size() > ShownName) {
+        // The cut never leaves half of a character written in two units.
+        const qsizetype cut = name.at(ShownName - 1).isHighSurrogate() ? ShownName - 1 : ShownName;
+        name = name.left(cut) + u'…';
+    }
     throw Error(QStringLiteral("Игрок № %1 \"%2\", столбец \"%3\": в ячейке больше %4 знаков, "
                                "столько лист не вмещает")
                     .arg(cellText(0, row), name, PlayerGridModel::columnHeader(column))

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main/Main.h"
+#include "platform/FileName.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -15,11 +16,11 @@ QString droppedMarketList(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return QString();
-    const QUrl url = data->urls().constFirst();
-    if (!url.isLocalFile())
+    const QString path = localFilePath(data->urls().constFirst());
+    // No file's name holds a zero: the system would open the file named by the part before it.
+    if (path.isEmpty() || path.contains(QChar(0)) || QFileInfo(path).isDir())
         return QString();
-    const QString path = url.toLocalFile();
-    return QFileInfo(path).isDir() ? QString() : path;
+    return path;
 }
 
 } // namespace

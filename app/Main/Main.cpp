@@ -10,6 +10,7 @@
 #include "Main/SalaryPriceFilter.h"
 #include "Main/SearchFilter.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "table/MemoryReserve.h"
 #include "ui_Main.h"
 #include "widgets/ImageList.h"
@@ -133,6 +134,7 @@ TFormMercat::TFormMercat(QWidget *parent)
     setupClipboardCopy();
     setupSearchForm();
     setupCountryAndClubBoxes();
+    setupAccessibleNames();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -490,7 +492,7 @@ void TFormMercat::showLoadedList(const QString &path)
     FindDataOut();
     // A new list starts at its top, wherever the one before was scrolled.
     ui->StringGrid1->showFirstRow();
-    setPanel(1, QFileInfo(path).fileName());
+    setPanel(1, shownFileName(QFileInfo(path).fileName()));
 }
 
 namespace {

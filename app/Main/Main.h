@@ -127,6 +127,7 @@ private:
     void stopOrderingBoxes();
     std::array<QSpinBox *, 14> searchSpinEdits() const;
     void setupSearchForm();
+    void setupAccessibleNames();
     void createSideWindows();
     void setupClipboardCopy();
 

@@ -5,6 +5,7 @@
 #include "Main/PlayerTable.h"
 #include "Main/RecordBatch.h"
 #include "platform/Errors.h"
+#include "platform/FileName.h"
 #include "platform/InputFile.h"
 #include "platform/SystemErrorText.h"
 #include "platform/Windows1251.h"
@@ -31,7 +32,7 @@ MarketListReader::MarketListReader(const QString &path, ProgressHook onProgress,
     : m_onProgress(std::move(onProgress))
     , m_sizes(sizes)
     , m_file(std::make_unique<QFile>())
-    , m_name(QDir::toNativeSeparators(path))
+    , m_name(shownFileName(QDir::toNativeSeparators(path)))
 {
     const int descriptor = InputFile::open(std::filesystem::path(path.toStdU16String()));
     const int openError = errno;

@@ -241,6 +241,16 @@ void PlayerGrid::keyPressEvent(QKeyEvent *event)
         emit characterKeyPressed(text[0]);
 }
 
+void PlayerGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Qt's table view tells a screen reader that its new current cell has the focus even while
+    // another control has it, and the reader would leave the field the user is in.
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 void PlayerGrid::reportPress(QMouseEvent *event, QWidget *receiver)
 {
     emit mousePressed(event->button(), event->modifiers(),

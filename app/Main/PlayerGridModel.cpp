@@ -87,7 +87,12 @@ int PlayerGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant PlayerGridModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
+        return {};
+    // The flag column shows its country as a picture, which a screen reader reads as the name.
+    if (role == Qt::AccessibleTextRole && index.column() == FlagColumn)
+        return cellText(CountryColumn, index.row() + 1);
+    if (role != Qt::DisplayRole)
         return {};
     return cellText(index.column(), index.row() + 1);
 }

@@ -19,6 +19,8 @@ class PlayerGridModel final : public QAbstractTableModel
 
 public:
     static constexpr int ColumnCount = 14;
+    static constexpr int FlagColumn = 3;
+    static constexpr int CountryColumn = 4;
 
     explicit PlayerGridModel(const PlayerTable &table, QObject *parent = nullptr);
 

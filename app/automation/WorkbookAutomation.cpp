@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "automation/WorkbookAutomation.h"
 
+#include "automation/UnfinishedFile.h"
 #include "automation/WorkbookFile.h"
 #include "platform/Errors.h"
 
@@ -9,10 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 namespace {
@@ -43,12 +42,14 @@ struct Block
 };
 
 // One sheet's cells as the arrays put into it, a later one over an earlier one, and the file
-// they were last written to.
+// they were last written to, named after the time they were first written.
 struct Workbook
 {
     std::vector<Block> blocks;
+    QString stem;
     QString path;
     bool shown = false;
+    WorkbookAutomation::BeforeNaming beforeNaming;
 };
 
 void writeWorkbook(Workbook &book);
@@ -57,6 +58,7 @@ struct Application
 {
     std::shared_ptr<SpreadsheetProgram> program;
     std::shared_ptr<AutomationBackend::LateFailure> lateFailure;
+    WorkbookAutomation::BeforeNaming beforeNaming;
     std::vector<std::shared_ptr<Workbook>> workbooks;
 };
 
@@ -250,6 +252,7 @@ private:
             call.unknown();
         call.expect(Call::Method, 0);
         auto book = std::make_shared<Workbook>();
+        book->beforeNaming = m_part->beforeNaming;
         m_part->workbooks.push_back(book);
         return std::make_unique<WorkbookHandle>(book);
     }
@@ -264,26 +267,37 @@ QString workbookFolder()
     return QStringLiteral("/tmp");
 }
 
-// A name in the folder that no file has yet.
-QString freeWorkbookName(const QDir &folder)
+QString workbookPath(const QDir &folder, const QString &stem, int number)
 {
-    const QString stem = QStringLiteral("Mercat-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n <= 100; ++n) {
-        const QString name = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
-        const QString path = folder.absoluteFilePath(name + QStringLiteral(".xlsx"));
-        if (!QFileInfo::exists(path))
-            return path;
-    }
-    throw failure(QStringLiteral("В папке \"%1\" уже есть сто книг с именем \"%2\".")
-                      .arg(QDir::toNativeSeparators(folder.absolutePath()), stem));
+    const QString name = number == 1 ? stem : stem + QStringLiteral("-%1").arg(number);
+    return folder.absoluteFilePath(name + QStringLiteral(".xlsx"));
 }
 
-// The system's reason in words where there is one, else Qt's.
-QString reasonFor(int systemError, const QFileDevice &file)
+AutomationError notWritten(const QString &path, const QString &reason)
 {
-    const QString reason = systemReason(systemError);
-    return reason.isEmpty() ? file.errorString() : reason;
+    return failure(QStringLiteral("Не удалось записать книгу \"%1\": %2.")
+                       .arg(QDir::toNativeSeparators(path), reason));
+}
+
+// Names the finished file after the stem, or else the first of "-2", "-3", ... that no file has,
+// each tried by naming the file: another export may take a name at any moment.
+QString nameWorkbook(UnfinishedFile &file, const QDir &folder, const Workbook &book)
+{
+    for (int number = 1; number <= 100; ++number) {
+        const QString path = workbookPath(folder, book.stem, number);
+        if (book.beforeNaming)
+            book.beforeNaming(path);
+        switch (file.name(QFile::encodeName(path).toStdString())) {
+        case UnfinishedFile::Naming::Named:
+            return path;
+        case UnfinishedFile::Naming::NameTaken:
+            break;
+        case UnfinishedFile::Naming::Failed:
+            throw notWritten(path, systemReason(file.error()));
+        }
+    }
+    throw failure(QStringLiteral("В папке \"%1\" уже есть сто книг с именем \"%2\".")
+                      .arg(QDir::toNativeSeparators(folder.absolutePath()), book.stem));
 }
 
 // The cell's text from the last block over it; empty where no block covers it.
@@ -297,43 +311,37 @@ std::string_view textAt(const std::vector<Block> &blocks, int32_t row, int32_t c
     return {};
 }
 
-// Writes the workbook under a temporary name in its folder and gives it its own name only once
-// it is complete, so that no half-written workbook ever shows under that name.
+// Writes the workbook into a file of no name in its folder and names it only once it is complete,
+// so that no half-written workbook ever shows under a workbook's name.
 void writeWorkbook(Workbook &book)
 {
     const QDir folder(workbookFolder());
-    QTemporaryFile file(folder.absoluteFilePath(QStringLiteral("Mercat-XXXXXX.part")));
-    if (!file.open()) {
-        const int systemError = errno;
-        throw failure(QStringLiteral("Не удалось создать книгу в папке \"%1\": %2.")
-                          .arg(QDir::toNativeSeparators(folder.absolutePath()),
-                               reasonFor(systemError, file)));
-    }
+    UnfinishedFile file(QFile::encodeName(folder.absolutePath()).toStdString());
+    if (file.handle() < 0)
+        throw failure(
+            QStringLiteral("Не удалось создать книгу в папке \"%1\": %2.")
+                .arg(QDir::toNativeSeparators(folder.absolutePath()), systemReason(file.error())));
     int32_t bottom = 0;
     int32_t right = 0;
     for (const Block &block : book.blocks) {
         bottom = std::max(bottom, block.bottom());
         right = std::max(right, block.right());
     }
-    const QString path = book.path.isEmpty() ? freeWorkbookName(folder) : book.path;
-    const auto failed = [&path](const QString &reason) {
-        return failure(QStringLiteral("Не удалось записать книгу \"%1\": %2.")
-                           .arg(QDir::toNativeSeparators(path), reason));
-    };
+    if (book.stem.isEmpty())
+        book.stem = QStringLiteral("Mercat-") +
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     try {
         writeWorkbookFile(file.handle(), bottom, right, [&book](int32_t row, int32_t column) {
             return textAt(book.blocks, row, column);
         });
     } catch (const WorkbookFileError &error) {
-        throw failed(error.text());
+        throw notWritten(book.path.isEmpty() ? workbookPath(folder, book.stem, 1) : book.path,
+                         error.text());
     }
     // A workbook written again replaces its earlier file.
-    if (path == book.path)
-        QFile::remove(path);
-    if (!file.rename(path))
-        throw failed(file.errorString());
-    file.setAutoRemove(false);
-    book.path = path;
+    if (!book.path.isEmpty())
+        QFile::remove(book.path);
+    book.path = nameWorkbook(file, folder, book);
 }
 
 class ApplicationHandle final : public Handle<Application>
@@ -491,12 +499,18 @@ std::unique_ptr<AutomationObject> WorkbookAutomation::create(std::u16string_view
     auto application = std::make_shared<Application>();
     application->program = m_program;
     application->lateFailure = m_lateFailure;
+    application->beforeNaming = m_beforeNaming;
     return std::make_unique<ApplicationHandle>(application);
 }
 
 void WorkbookAutomation::reportLateFailures(LateFailure report)
 {
     *m_lateFailure = std::move(report);
+}
+
+void WorkbookAutomation::setBeforeNaming(BeforeNaming hook)
+{
+    m_beforeNaming = std::move(hook);
 }
 
 std::unique_ptr<AutomationBackend> systemAutomation()

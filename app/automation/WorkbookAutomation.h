@@ -57,7 +57,13 @@ public:
     std::unique_ptr<AutomationObject> create(std::u16string_view progId) override;
     void reportLateFailures(LateFailure report) override;
 
+    // Runs with the path that a finished workbook is about to take, before it takes it, in the
+    // workbooks created from then on: a test holds an export there.
+    using BeforeNaming = std::function<void(const QString &path)>;
+    void setBeforeNaming(BeforeNaming hook);
+
 private:
     std::shared_ptr<SpreadsheetProgram> m_program;
     std::shared_ptr<LateFailure> m_lateFailure = std::make_shared<LateFailure>();
+    BeforeNaming m_beforeNaming;
 };

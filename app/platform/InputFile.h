@@ -10,6 +10,8 @@ namespace InputFile {
 
 // Opens the file read-only and returns its descriptor, for QFile::open(int); -1 with errno set
 // when it cannot be opened. A FIFO without a writer opens at once instead of waiting for one.
+// On Linux the path may keep bytes that are not UTF-8 (FileNameBytes.h); a missing file whose
+// name holds U+FFFD, the mark of bytes lost on the way, fails with EILSEQ.
 int open(const std::filesystem::path &path);
 
 // Waits at most timeoutMs for the next bytes behind the descriptor, or for its end; false when

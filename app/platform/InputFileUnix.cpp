@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/FileNameBytes.h"
 #include "platform/InputFile.h"
 
 #include <cerrno>
@@ -12,9 +13,14 @@ namespace InputFile {
 int open(const std::filesystem::path &path)
 {
     // Without O_NONBLOCK, opening a FIFO waits until something opens it for writing.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
+    const std::string name = FileNameBytes::system(path.native());
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        // A name that came with U+FFFD in place of its bytes lost them before it reached us.
+        if (errno == ENOENT && name.find("\xEF\xBF\xBD") != std::string::npos)
+            errno = EILSEQ;
         return -1;
+    }
     struct stat info = {};
     if (::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(descriptor);
@@ -34,8 +40,11 @@ bool waitForData(int descriptor, int timeoutMs)
     }
 }
 
-std::string errorText(int)
+std::string errorText(int error)
 {
+    if (error == EILSEQ)
+        return "имя файла дошло без части своих байтов, которые не в UTF-8; откройте файл из "
+               "файлового менеджера или переименуйте его";
     return {};
 }
 

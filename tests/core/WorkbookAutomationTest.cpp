@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -70,6 +71,7 @@ private slots:
     void registeredProgramFromMimeDefaults();
     void openerHandsOverThePathAsIs();
     void cellsReachTheFileAsTheyArrive();
+    void racingExportsKeepBothWorkbooks();
     void missingTmpdirFallsBackToSystemFolder();
     void refusedOpeningNamesTheWorkbook();
     void desktopThatFailsIsNamed_data();
@@ -509,6 +511,39 @@ void WorkbookAutomationTest::cellsReachTheFileAsTheyArrive()
     filesAfter << QFileInfo(m_program->opened[0]).fileName();
     filesAfter.sort();
     QCOMPARE(QDir(m_temp.path()).entryList(QDir::Files), filesAfter);
+}
+
+// Another instance takes the workbook's name while the workbook is written: it takes the next.
+void WorkbookAutomationTest::racingExportsKeepBothWorkbooks()
+{
+    auto otherProgram = std::make_unique<StandInProgram>();
+    const StandInProgram &other = *otherProgram;
+    WorkbookAutomation otherInstance(std::move(otherProgram));
+    // A folder of its own, which the workbooks of the tests before leave empty.
+    QTemporaryDir folder;
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    QStringList triedNames;
+    m_automation->setBeforeNaming([&](const QString &path) {
+        triedNames << QFileInfo(path).fileName();
+        if (triedNames.size() == 1)
+            exportToExcel(
+                otherInstance, 1, 1, [](int, int) { return QStringLiteral("второй"); }, noProgress,
+                [] {});
+    });
+    // Both exports fall within one second, so both start from the same name.
+    while (QTime::currentTime().msec() > 500)
+        QTest::qSleep(10);
+    exportToExcel(
+        *m_automation, 1, 1, [](int, int) { return QStringLiteral("первый"); }, noProgress, [] {});
+
+    QCOMPARE(other.opened.size(), 1);
+    QCOMPARE(QFileInfo(other.opened[0]).fileName(), triedNames.value(0));
+    QCOMPARE(triedNames.size(), 2);
+    QCOMPARE(triedNames[1], triedNames[0].chopped(5) + "-2.xlsx");
+    QCOMPARE(m_program->opened, QStringList{folder.filePath(triedNames[1])});
+    QVERIFY(sheetRows(other.opened[0]).contains("второй"));
+    QVERIFY(sheetRows(m_program->opened[0]).contains("первый"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name | QDir::Reversed), triedNames);
 }
 
 void WorkbookAutomationTest::missingTmpdirFallsBackToSystemFolder()

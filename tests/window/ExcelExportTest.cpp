@@ -367,19 +367,25 @@ void ExcelExportTest::missingProgramOnlySaysSo()
 void ExcelExportTest::viewMustFitOneSheet_data()
 {
     QTest::addColumn<int>("players");
-    QTest::addColumn<bool>("fits");
-    QTest::newRow("a full sheet") << 1048575 << true;
-    QTest::newRow("one row more") << 1048576 << false;
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("message");
+    const QString tooMany = "Лист вмещает не более 1048575 игроков; сузьте список поиском.";
+    QTest::newRow("a full sheet") << 1048575 << true << QString();
+    QTest::newRow("one row more") << 1048576 << true << tooMany;
+    // Whether Excel is there is asked first.
+    QTest::newRow("one row more, no Excel") << 1048576 << false << "Excel не установлен.";
 }
 
 void ExcelExportTest::viewMustFitOneSheet()
 {
     QFETCH(int, players);
-    QFETCH(bool, fits);
+    QFETCH(bool, installed);
+    QFETCH(QString, message);
     // The model's rules are checked on the other tests' small views; a million rows would take
     // the checker seconds.
     m_modelTester.reset();
 
+    m_recorder.installed = installed;
     PlayerTable &table = m_form->table();
     appendPlayers(table, QList<Player>(players));
     table.showAllPlayers();
@@ -389,17 +395,17 @@ void ExcelExportTest::viewMustFitOneSheet()
     MessageBoxCatcher boxes;
     QTest::keyClick(m_form.get(), Qt::Key_F8);
 
-    if (fits) {
+    if (message.isEmpty()) {
         QCOMPARE(m_recorder.calls, expectedCalls(players + 1));
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(m_recorder.values->rows(), players + 1);
         QCOMPARE(qt(m_recorder.values->at(players + 1, 1)), QString::number(players));
         return;
     }
-    // Refused before anything starts: no question to the system, no progress text.
+    // Refused before anything starts: no automation object, no progress text.
     QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].text, "Лист вмещает не более 1048575 игроков; сузьте список поиском.");
-    QVERIFY(m_recorder.askedProgIds.isEmpty());
+    QCOMPARE(boxes.shown[0].text, message);
+    QCOMPARE(m_recorder.askedProgIds, QStringList{"Excel.Application"});
     QVERIFY(m_recorder.calls.isEmpty());
     QCOMPARE(m_form->panelText(0), "Поиск ...");
     QCOMPARE(m_form->panelText(3), "Игроков: 1048576");
@@ -436,6 +442,12 @@ void ExcelExportTest::tooLongCellNamesThePlayer_data()
     QTest::newRow("long name, cut in the message")
         << QString(32768, u'я') << "Зенит"
         << "Игрок № 2 \"" + QString(40, u'я') + "…\", столбец \"Имя\"" + tail;
+    QTest::newRow("long name, cut before an emoji across the cut")
+        << QString(39, u'я') + emoji.repeated(16384) << "Зенит"
+        << "Игрок № 2 \"" + QString(39, u'я') + "…\", столбец \"Имя\"" + tail;
+    QTest::newRow("long name, an emoji kept whole at the cut")
+        << QString(38, u'я') + emoji.repeated(16384) << "Зенит"
+        << "Игрок № 2 \"" + QString(38, u'я') + emoji + "…\", столбец \"Имя\"" + tail;
     // A worksheet counts UTF-16 units: an emoji is two.
     QTest::newRow("16384 emoji in the club")
         << "Иван Петров" << emoji.repeated(16384)

@@ -2,6 +2,7 @@
 #include "Main/Main.h"
 #include "WindowTestFixture.h"
 #include "WindowTestSupport.h"
+#include "Windows1251Encoder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -44,6 +46,7 @@ private slots:
     void dropOpensFirstFile();
     void refusesWhatIsNoLocalFile_data();
     void refusesWhatIsNoLocalFile();
+    void dropOpensNameInAnyEncoding();
     void dropFailsAsOpenFails_data();
     void dropFailsAsOpenFails();
 
@@ -125,6 +128,8 @@ void FileDropTest::refusesWhatIsNoLocalFile_data()
     QTest::newRow("web address") << QList<QUrl>{web} << QString();
     QTest::newRow("web address, then a file") << QList<QUrl>{web, list} << QString();
     QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(m_dir.path())} << QString();
+    QTest::newRow("a zero in the name")
+        << QList<QUrl>{QUrl(list.toString() + "%00.txt")} << QString();
     QTest::newRow("text") << QList<QUrl>{} << list.toLocalFile();
 }
 
@@ -148,6 +153,28 @@ void FileDropTest::refusesWhatIsNoLocalFile()
     QCOMPARE(m_form->panelText(0), QString());
     QCOMPARE(m_form->panelText(1), QString());
     QCOMPARE(m_form->table().size(), 0);
+}
+
+// A file manager names the file by its bytes, which need not be UTF-8.
+void FileDropTest::dropOpensNameInAnyEncoding()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names files in UTF-16");
+#else
+    const QByteArray name = encodeWindows1251(u"Рынок.mkl").value();
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    QCOMPARE(::rename(QFile::encodeName(writeMarketList(m_dir, samplePlayers())).constData(),
+                      (folder + '/' + name).constData()),
+             0);
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + folder + '/' + name.toPercentEncoding())});
+
+    MessageBoxCatcher catcher;
+    QVERIFY(dragAndDrop(data).dropAccepted);
+    QVERIFY(catcher.shown.isEmpty());
+    QCOMPARE(m_form->panelText(1), "Рынок.mkl");
+    QCOMPARE(m_form->table().size(), samplePlayers().size());
+#endif
 }
 
 void FileDropTest::dropFailsAsOpenFails_data()

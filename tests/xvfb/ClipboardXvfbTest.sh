@@ -2,11 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copies a player row with Ctrl+W in the real program on a virtual X server, then reads the
 # clipboard back from another process, as a spreadsheet that pastes it would.
-# Usage: tests/OnXvfb.sh ClipboardXvfbTest.sh PATH-TO-Mercat
+# With --windows-1251-name the list is named in Windows-1251 bytes, as a Windows archive
+# unpacks on Linux.
+# Usage: tests/OnXvfb.sh ClipboardXvfbTest.sh PATH-TO-Mercat [--windows-1251-name]
 # Exits 77 (skipped) where xdotool or xclip is missing; scripts/install-deps installs them.
 set -eu
 
 program=$1
+list_name=market.mkl
 
 for tool in xdotool xclip iconv; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -16,6 +19,9 @@ for tool in xdotool xclip iconv; do
 done
 
 work=$(mktemp -d)
+if [ "${2:-}" = --windows-1251-name ]; then
+    list_name=$(printf 'Рынок.mkl' | iconv -f UTF-8 -t WINDOWS-1251)
+fi
 mercat_pid=""
 cleanup() {
     if [ -n "$mercat_pid" ]; then kill "$mercat_pid" 2>/dev/null || true; fi
@@ -38,9 +44,9 @@ printf '%s\r\n' \
     'Сезон 27, тур 14' \
     '100001/Иван Петров/Россия/Зенит/ЦП/24/60/35/70/95/120/2500/25/10/10/10/10/10/10/10/10/10/5' \
     '100002/Пауло Силва/Бразилия/Сантос/ЛФ/27/75/48/81/90/0/4100/10/10/22/10/10/10/10/10/10/31/12' \
-    '-999/' | iconv -f UTF-8 -t WINDOWS-1251 >"$work/market.mkl"
+    '-999/' | iconv -f UTF-8 -t WINDOWS-1251 >"$work/$list_name"
 
-"$program" "$work/market.mkl" >"$work/mercat.log" 2>&1 &
+"$program" "$work/$list_name" >"$work/mercat.log" 2>&1 &
 mercat_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$mercat_pid" --name 'Меркат' |
     head -n 1) || fail "the main window did not show"

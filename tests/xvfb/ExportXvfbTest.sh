@@ -4,7 +4,8 @@
 # a file size limit of 1 MB, where the program must say so, live on and leave no workbook behind;
 # then a million players stopped by SIGTERM midway, which must leave no broken workbook; then a
 # small list handed to an xdg-open that runs on, and F10 at once: the program ends without a
-# warning and xdg-open runs to its end.
+# warning and xdg-open runs to its end; then two programs exporting 100 000 players each into
+# one folder within the same second: both hand over their workbooks.
 # Usage: ExportXvfbTest.sh PROGRAM GENERATOR
 set -eu
 program=$1
@@ -128,3 +129,39 @@ end_with_f10
 ! grep -q "QProcess" "$work/stderr" || fail "at exit: $(cat "$work/stderr")"
 wait_until 100 "xdg-open ended with the program" test -e "$work/closed"
 echo "PASS: the program ended at once and quietly, xdg-open ran on"
+
+# Two programs on one temporary folder, F8 in both at the start of a second.
+rm -rf "$work/tmp" "$work/opened"
+mkdir "$work/tmp"
+"$generator" --players 100000 --seed 1 "$work/hundred.mkl" >/dev/null
+PATH="$work/bin:$PATH" TMPDIR="$work/tmp" "$program" "$work/hundred.mkl" 2>"$work/stderr" &
+app=$!
+PATH="$work/bin:$PATH" TMPDIR="$work/tmp" "$program" "$work/hundred.mkl" 2>"$work/stderr2" &
+other=$!
+wait_until 300 "the first window did not appear" window_shown
+first=$(windows | head -n 1)
+first_app=$app
+app=$other
+wait_until 300 "the second window did not appear" window_shown
+second=$(windows | head -n 1)
+sleep 2
+python3 -c 'import time; time.sleep(1.05 - time.time() % 1)'
+for window in "$first" "$second"; do
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --window "$window" F8
+done
+two_opened() {
+    [ "$(cat "$work/opened" 2>/dev/null | wc -l)" -ge 2 ]
+}
+wait_until 300 "two workbooks were not handed over" two_opened
+[ "$(sort -u "$work/opened" | wc -l)" -eq 2 ] || fail "one workbook handed over twice"
+[ "$(windows | wc -l)" -eq 1 ] || fail "the second program showed a message"
+end_with_f10
+app=$first_app
+window=$first
+[ "$(windows | wc -l)" -eq 1 ] || fail "the first program showed a message"
+end_with_f10
+while read -r workbook; do
+    python3 -m zipfile -t "$workbook" >/dev/null || fail "a broken workbook: $workbook"
+done <"$work/opened"
+echo "PASS: two exports in one second handed over $(xargs -n 1 basename <"$work/opened" | tr '\n' ' ')"
