@@ -55,6 +55,18 @@ def orca_home(home):
     return environment
 
 
+def alone():
+    """A process namespace of its own where the machine allows one: Orca gives way to any other
+    Orca of its user, such as one of another test run on the machine, and there it sees none."""
+    command = ["unshare", "--user", "--map-current-user", "--pid", "--fork", "--mount-proc",
+               "--kill-child"]
+    try:
+        subprocess.run(command + ["true"], check=True, capture_output=True)
+    except (OSError, subprocess.CalledProcessError):
+        return []
+    return command
+
+
 class Orca:
     def __init__(self, home):
         self.log = os.path.join(home, "orca-debug.txt")
@@ -62,7 +74,7 @@ class Orca:
         # Debian's Python: Orca runs on it, and its process is then no "orca" that another
         # instance of the user would have to give way to.
         self.process = subprocess.Popen(
-            ["/usr/bin/python3", ORCA, "--debug-file", self.log], env=orca_home(home),
+            alone() + ["/usr/bin/python3", ORCA, "--debug-file", self.log], env=orca_home(home),
             stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
 
     def ready(self):
