@@ -73,8 +73,10 @@ class Orca:
         self.read_to = 0
         # Debian's Python: Orca runs on it, and its process is then no "orca" that another
         # instance of the user would have to give way to.
+        self.namespace = alone()
         self.process = subprocess.Popen(
-            alone() + ["/usr/bin/python3", ORCA, "--debug-file", self.log], env=orca_home(home),
+            self.namespace + ["/usr/bin/python3", ORCA, "--debug-file", self.log],
+            env=orca_home(home),
             stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
 
     def ready(self):
@@ -98,7 +100,11 @@ class Orca:
 
     def end(self):
         if self.process.poll() is None:
-            self.process.terminate()
+            # unshare holds a SIGTERM back from Orca, and ended it ends Orca (--kill-child).
+            if self.namespace:
+                self.process.kill()
+            else:
+                self.process.terminate()
             try:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:
