@@ -71,8 +71,7 @@ class Orca:
     def __init__(self, home):
         self.log = os.path.join(home, "orca-debug.txt")
         self.read_to = 0
-        # Debian's Python: Orca runs on it, and its process is then no "orca" that another
-        # instance of the user would have to give way to.
+        # Debian's Python, whose pyatspi Orca runs on.
         self.namespace = alone()
         self.process = subprocess.Popen(
             self.namespace + ["/usr/bin/python3", ORCA, "--debug-file", self.log],
