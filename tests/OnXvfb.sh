@@ -68,6 +68,11 @@ until [ -s "$work/display" ]; do
 done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
+# A runtime folder of its own, where Qt and the desktop's services keep their sockets: the one
+# every program of the user shares would mix the tests that run side by side.
+mkdir -m 700 "$work/runtime"
+XDG_RUNTIME_DIR="$work/runtime"
+export XDG_RUNTIME_DIR
 
 if [ -n "$wm" ]; then
     # Its own configuration and cache folders, so that no user's settings move the windows.

@@ -54,9 +54,6 @@ file(GENERATE OUTPUT ${mercat_program}
 # Test programs for a real X server: on Windows, under wine on a virtual X server of their own.
 set(mercat_on_xvfb ${wine_run} --xvfb ${wine_x11_prefix})
 
-# Tests on an X server, where wine keeps the real Windows clipboard, one at a time.
-set(wine_x11_tests SmokeTest ClipboardXvfbTest ClipboardCopyTest WindowStartTest)
-
 # The grid's header, current cell and focus frame under Windows' black high-contrast colours,
 # which Qt's windows platform takes for the palette the program starts with.
 add_test(NAME WineHighContrastColours
@@ -69,8 +66,10 @@ add_test(NAME GridPaintingTest.highContrast
 set_tests_properties(GridPaintingTest.highContrast PROPERTIES FIXTURES_REQUIRED wine_high_contrast
     ENVIRONMENT WINEQT_QPA_PLATFORM=windows)
 
-# Every test under wine takes the prefixes' set-up, in whichever folder it is defined: each
-# folder's mercat_test_environment() calls this, and the check below finds a folder that does not.
+# Every test under wine takes the prefixes' set-up, in whichever folder it is defined, but those
+# that make prefixes of their own (wine-prefixes.sh, named by the property MERCAT_OWN_PREFIX),
+# which start at once: each folder's mercat_test_environment() calls this, and the check below
+# finds a folder that does not.
 function(mercat_wine_tests)
     set_property(GLOBAL APPEND PROPERTY mercat_wine_test_dirs ${CMAKE_CURRENT_SOURCE_DIR})
     get_property(tests DIRECTORY PROPERTY TESTS)
@@ -83,24 +82,28 @@ function(mercat_wine_tests)
         list(TRANSFORM environment REPLACE "^QT_" "WINEQT_")
         list(APPEND environment ${wine_qt_environment})
         set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
-        set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine)
+        get_test_property(${test} MERCAT_OWN_PREFIX own_prefix)
+        if(NOT own_prefix)
+            set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine)
+        endif()
         # A program that hangs under wine ends the test, not the test run.
         get_test_property(${test} TIMEOUT timeout)
         if(NOT timeout)
             set_tests_properties(${test} PROPERTIES TIMEOUT 300)
         endif()
     endforeach()
-    foreach(test IN LISTS wine_x11_tests)
-        if(TEST ${test})
-            set_tests_properties(${test} PROPERTIES RESOURCE_LOCK wine_x11)
-        endif()
-    endforeach()
+    # The tests on an X server share one prefix, whose wine server keeps the real Windows
+    # clipboard and is ended by each: one at a time.
+    if(CMAKE_CURRENT_SOURCE_DIR STREQUAL "${PROJECT_SOURCE_DIR}/tests/xvfb" AND tests)
+        set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK wine_x11)
+    endif()
     # The clipboard test on Qt's windows platform, to reach the Win32 clipboard.
     if(TEST ClipboardCopyTest)
         set_target_properties(ClipboardCopyTest PROPERTIES
             CROSSCOMPILING_EMULATOR "${wine_run};--xvfb;${wine_x11_prefix}")
         set_tests_properties(ClipboardCopyTest PROPERTIES
-            ENVIRONMENT "WINEQT_QPA_PLATFORM=windows;${wine_qt_environment}")
+            ENVIRONMENT "WINEQT_QPA_PLATFORM=windows;${wine_qt_environment}"
+            RESOURCE_LOCK wine_x11 COST 30)
     endif()
 endfunction()
 
@@ -131,13 +134,15 @@ add_test(NAME InstallerTest
         ${PROJECT_BINARY_DIR}/Mercat-${PROJECT_VERSION}-win64-setup.exe
         ${PROJECT_BINARY_DIR}/installer/stage ${PROJECT_SOURCE_DIR}/examples/sample.mkl
         "${MERCAT_AUTHOR_NAME}" ${CMAKE_CURRENT_BINARY_DIR}/installer)
-set_tests_properties(InstallerTest PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+set_tests_properties(InstallerTest PROPERTIES TIMEOUT 600 COST 70 SKIP_RETURN_CODE 77
+    MERCAT_OWN_PREFIX TRUE)
 
 # The packaged program's text at 96 to 192 DPI, with wine's own Windows fonts.
 add_test(NAME FontScaleTest
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/OnXvfb.sh sh ${CMAKE_CURRENT_LIST_DIR}/FontScaleTest.sh
         ${PROJECT_BINARY_DIR}/installer/stage/Mercat.exe ${CMAKE_CURRENT_BINARY_DIR}/font-scale)
-set_tests_properties(FontScaleTest PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+set_tests_properties(FontScaleTest PROPERTIES TIMEOUT 300 COST 40 SKIP_RETURN_CODE 77
+    MERCAT_OWN_PREFIX TRUE)
 
 # The packaged program on a laptop's screen at 100 % and on 1920 x 1080 at 150 % (144 DPI): as wide
 # as designed, wholly on the screen with its status bar; the pictures stay in the build tree.
@@ -150,5 +155,6 @@ foreach(screen_dpi "1366x768 96" "1920x1080 144")
             sh ${CMAKE_CURRENT_LIST_DIR}/WindowFitTest.sh
             ${PROJECT_BINARY_DIR}/installer/stage/Mercat.exe ${PROJECT_SOURCE_DIR}/examples/sample.mkl
             ${dpi} ${CMAKE_CURRENT_BINARY_DIR}/window-fit/${screen}-${dpi})
-    set_tests_properties(WindowFitTest.${screen}.${dpi}dpi PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+    set_tests_properties(WindowFitTest.${screen}.${dpi}dpi PROPERTIES TIMEOUT 300 COST 20
+        SKIP_RETURN_CODE 77 MERCAT_OWN_PREFIX TRUE)
 endforeach()

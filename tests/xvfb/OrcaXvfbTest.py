@@ -55,14 +55,27 @@ def orca_home(home):
     return environment
 
 
+def alone():
+    """A process namespace of its own where the machine allows one: Orca gives way to any other
+    Orca of its user, such as one of another test run on the machine, and there it sees none."""
+    command = ["unshare", "--user", "--map-current-user", "--pid", "--fork", "--mount-proc",
+               "--kill-child"]
+    try:
+        subprocess.run(command + ["true"], check=True, capture_output=True)
+    except (OSError, subprocess.CalledProcessError):
+        return []
+    return command
+
+
 class Orca:
     def __init__(self, home):
         self.log = os.path.join(home, "orca-debug.txt")
         self.read_to = 0
-        # Debian's Python: Orca runs on it, and its process is then no "orca" that another
-        # instance of the user would have to give way to.
+        # Debian's Python, whose pyatspi Orca runs on.
+        self.namespace = alone()
         self.process = subprocess.Popen(
-            ["/usr/bin/python3", ORCA, "--debug-file", self.log], env=orca_home(home),
+            self.namespace + ["/usr/bin/python3", ORCA, "--debug-file", self.log],
+            env=orca_home(home),
             stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
 
     def ready(self):
@@ -86,7 +99,11 @@ class Orca:
 
     def end(self):
         if self.process.poll() is None:
-            self.process.terminate()
+            # unshare holds a SIGTERM back from Orca, and ended it ends Orca (--kill-child).
+            if self.namespace:
+                self.process.kill()
+            else:
+                self.process.terminate()
             try:
                 self.process.wait(10)
             except subprocess.TimeoutExpired:

@@ -29,12 +29,29 @@ chmod 644 "$list"
 $as_user test -r "$list" || { echo "SKIP: $user cannot read $list"; exit 77; }
 
 
+# The limit counts all the user's processes. In a user namespace of its own it counts the
+# program's alone, so that the user's other processes, such as tests beside this one, neither take
+# the program's room nor leave it more; where the machine allows no such namespace, the limit
+# counts the others as they stand now.
+own_count=""
+others=0
+if $as_user unshare --user --map-current-user true 2>/dev/null; then
+    own_count="unshare --user --map-current-user"
+else
+    others=$(ps -L -u "$user" --no-headers 2>/dev/null | wc -l)
+fi
+# Qt's runtime folder, the user's own: not the one that every program of the user shares.
+runtime="$work/runtime"
+rm -rf "$runtime"
+mkdir -m 700 "$runtime"
+[ -z "$as_user" ] || chown "$user" "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+
 # At rest the program runs five threads: its own, Qt's connection to the X server and to D-Bus,
 # and the two of Qt's pool it starts. One more may start; the reading wants eight.
-others=$(ps -L -u "$user" --no-headers 2>/dev/null | wc -l)
 limit=$((others + 6))
 case="$user, limit of $limit processes"
-run $as_user prlimit --nproc="$limit" -- "$program" "$list"
+run $as_user $own_count prlimit --nproc="$limit" -- "$program" "$list"
 sleep 2
 wait_until_idle
 alive "during the load"
