@@ -18,6 +18,19 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 from AtSpiProgram import Program, descendants, find  # noqa: E402
 
 ORCA = "/usr/bin/orca"
+# Orca writes its debug log through a file buffer, which it empties only as it logs on: opened a
+# line at a time, what it spoke is in the log when it has spoken it, not when it speaks again.
+LINE_BUFFERED_LOG = """
+import builtins, runpy, sys
+sys.argv = sys.argv[1:]
+log, plain_open = sys.argv[sys.argv.index("--debug-file") + 1], builtins.open
+def line_buffered_open(file, mode="r", buffering=-1, *args, **kwargs):
+    if file == log and "w" in mode:
+        buffering = 1
+    return plain_open(file, mode, buffering, *args, **kwargs)
+builtins.open = line_buffered_open
+runpy.run_path(sys.argv[0], run_name="__main__")
+"""
 
 failures = []
 
@@ -74,7 +87,8 @@ class Orca:
         # Debian's Python, whose pyatspi Orca runs on.
         self.namespace = alone()
         self.process = subprocess.Popen(
-            self.namespace + ["/usr/bin/python3", ORCA, "--debug-file", self.log],
+            self.namespace + ["/usr/bin/python3", "-c", LINE_BUFFERED_LOG, ORCA, "--debug-file",
+                              self.log],
             env=orca_home(home),
             stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
 
@@ -88,13 +102,18 @@ class Orca:
 
     def spoken(self):
         """What Orca spoke since the last call."""
+        # Read as bytes: the log holds messages of other libraries in other encodings, over
+        # which a text file's position would not come back to where it was.
         try:
-            with open(self.log, encoding="utf-8", errors="replace") as file:
+            with open(self.log, "rb") as file:
                 file.seek(self.read_to)
-                text = file.read()
-                self.read_to = file.tell()
+                data = file.read()
         except FileNotFoundError:
             return []
+        # Up to the last whole line, so that no line is read in two halves.
+        data = data[:data.rfind(b"\n") + 1]
+        self.read_to += len(data)
+        text = data.decode("utf-8", errors="replace")
         return re.findall(r"SPEECH OUTPUT: '(.*)'(?:\{.*\})?$", text, re.MULTILINE)
 
     def end(self):
