@@ -68,4 +68,7 @@ until [ -s "$work/display" ]; do
 done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
+# A wine server left from the prefix's set-up (a registry import, with no display) would still
+# be the server of this program, and make its windows where there is no display.
+wineserver -k 2>/dev/null
 wine "$@"

@@ -233,6 +233,10 @@ void WindowPlacementTest::messageBoxOpensOverTheWindow()
 {
     QRect frame;
     ModalAnswer answer([&frame](QWidget *modal) {
+        // A loaded window manager may map the box before it gives it its frame and size.
+        QTest::qWaitFor([modal] {
+            return modal->frameGeometry().width() > 100 && modal->frameGeometry().height() > 60;
+        });
         frame = settledFrame(modal);
         modal->close();
     });
