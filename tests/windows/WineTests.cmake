@@ -84,7 +84,7 @@ function(mercat_wine_tests)
         set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
         get_test_property(${test} MERCAT_OWN_PREFIX own_prefix)
         if(NOT own_prefix)
-            set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine)
+            set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine)
         endif()
         # A program that hangs under wine ends the test, not the test run.
         get_test_property(${test} TIMEOUT timeout)
