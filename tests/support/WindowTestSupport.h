@@ -97,8 +97,7 @@ inline QString writeMarketList(const QTemporaryDir &dir, const QStringList &reco
     const QString path = dir.filePath(name);
     QStringList lines = {QStringLiteral("Торнео"), secondLine};
     lines << records << QStringLiteral("-999/");
-    const QByteArray bytes =
-        encodeWindows1251(lines.join(QStringLiteral("\r\n")) + "\r\n").value();
+    const QByteArray bytes = encodeWindows1251(lines.join(QStringLiteral("\r\n")) + "\r\n").value();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
@@ -121,6 +120,9 @@ public:
         : m_answer(std::move(answer))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            // An answer that waits runs the event loop, and with it this timer again.
+            if (m_answering)
+                return;
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal)
                 return;
@@ -130,7 +132,9 @@ public:
                 return;
             m_waited = 0;
             ++shown;
+            m_answering = true;
             m_answer(modal);
+            m_answering = false;
             if (modal->isVisible())
                 modal->close();
         });
@@ -143,6 +147,7 @@ private:
     std::function<void(QWidget *)> m_answer;
     QTimer m_timer;
     int m_waited = 0;
+    bool m_answering = false;
 };
 
 // How an open dialog took Escape and then Enter, both pressed on the widget with the focus.
