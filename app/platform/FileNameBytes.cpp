@@ -64,13 +64,13 @@ std::string kept(std::string_view bytes)
         char32_t character = 0;
         std::size_t length = characterLength(bytes, character);
         // A name that itself holds a character standing for a byte keeps that one's bytes too.
-        if (character >= FirstKeptByte && character <= LastKeptByte)
+        if (standsForByte(character))
             length = 0;
         if (length > 0) {
             utf8.append(bytes.substr(0, length));
             bytes.remove_prefix(length);
         } else {
-            appendCharacter(utf8, FirstKeptByte - 0x80 + static_cast<unsigned char>(bytes[0]));
+            appendCharacter(utf8, characterOf(static_cast<unsigned char>(bytes[0])));
             bytes.remove_prefix(1);
         }
     }
@@ -84,8 +84,8 @@ std::string system(std::string_view kept)
     while (!kept.empty()) {
         char32_t character = 0;
         const std::size_t length = characterLength(kept, character);
-        if (length == 3 && character >= FirstKeptByte && character <= LastKeptByte) {
-            bytes += char(character - (FirstKeptByte - 0x80));
+        if (length == 3 && standsForByte(character)) {
+            bytes += byteOf(character);
             kept.remove_prefix(3);
         } else {
             bytes += kept[0];

@@ -16,8 +16,21 @@ std::string kept(std::string_view bytes);
 // The bytes of a name kept by kept(); any other UTF-8 text is its own bytes.
 std::string system(std::string_view kept);
 
-// The character that stands for a byte of 0x80 and above, and the byte it stands for.
+// The characters that stand for the bytes 0x80 to 0xFF, in their order.
 inline constexpr char32_t FirstKeptByte = 0xF780;
 inline constexpr char32_t LastKeptByte = 0xF7FF;
+
+inline constexpr bool standsForByte(char32_t character)
+{
+    return character >= FirstKeptByte && character <= LastKeptByte;
+}
+inline constexpr char32_t characterOf(unsigned char byte)
+{
+    return FirstKeptByte - 0x80 + byte;
+}
+inline constexpr char byteOf(char32_t character)
+{
+    return char(character - (FirstKeptByte - 0x80));
+}
 
 } // namespace FileNameBytes

@@ -6,16 +6,6 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-namespace {
-
-bool standsForByte(QChar c)
-{
-    return c.unicode() >= FileNameBytes::FirstKeptByte &&
-           c.unicode() <= FileNameBytes::LastKeptByte;
-}
-
-} // namespace
-
 QString localFilePath(const QUrl &url)
 {
     if (!url.isLocalFile())
@@ -34,13 +24,13 @@ QString shownFileName(const QString &name)
     QString shown;
     shown.reserve(name.size());
     for (qsizetype i = 0; i < name.size();) {
-        if (!standsForByte(name.at(i))) {
+        if (!FileNameBytes::standsForByte(name.at(i).unicode())) {
             shown += name.at(i++);
             continue;
         }
         QByteArray bytes;
-        for (; i < name.size() && standsForByte(name.at(i)); ++i)
-            bytes += char(name.at(i).unicode() - (FileNameBytes::FirstKeptByte - 0x80));
+        for (; i < name.size() && FileNameBytes::standsForByte(name.at(i).unicode()); ++i)
+            bytes += FileNameBytes::byteOf(name.at(i).unicode());
         // A name that itself holds such characters is UTF-8 still.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString decoded = utf8(bytes);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs a command on a D-Bus session of its own, where the accessibility bus that screen readers
+# Runs a command on a D-Bus of its own, where the accessibility bus that screen readers
 # listen on starts when asked for, with Qt's accessibility on as if a screen reader ran. Run it
 # under OnXvfb.sh: the bus is announced on the X display.
 # Usage: AtSpiSession.sh COMMAND [ARGUMENTS...]
